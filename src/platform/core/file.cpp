@@ -1,0 +1,118 @@
+#include "platform/core/file.h"
+
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+namespace Platform {
+namespace {
+
+int OpenFlags(File::Mode mode) {
+    if (mode == File::Mode::Read) return O_RDONLY;
+    return O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
+}
+
+// Beside the target, because a rename cannot cross file systems.
+std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
+    static std::atomic<unsigned> counter;
+    return target.parent_path() / fmt::format(".{}-{}.tmp", getpid(), counter++);
+}
+
+template <typename Container>
+Container ReadToEnd(const std::filesystem::path& path) {
+    File file(path, File::Mode::Read);
+    // The size is only a hint: the file may change, and those under /proc claim to be empty.
+    Container content(file.Size() + 1, 0);
+    std::size_t used = 0;
+    while (const auto count =
+               file.Read({reinterpret_cast<std::uint8_t*>(content.data()) + used, content.size() - used})) {
+        used += count;
+        if (used == content.size()) content.resize(used * 2 + 4096);
+    }
+    content.resize(used);
+    return content;
+}
+
+}  // namespace
+
+File::File(std::filesystem::path path, Mode mode, Access access)
+    : m_path(std::move(path)),
+      m_descriptor(
+          open(m_path.c_str(), OpenFlags(mode) | O_CLOEXEC, access == Access::OwnerOnly ? 0600 : 0666)) {
+    if (m_descriptor < 0) Fail("open");
+}
+
+File::~File() {
+    close(m_descriptor);
+}
+
+std::size_t File::Read(std::span<std::uint8_t> buffer) {
+    const ssize_t count = TEMP_FAILURE_RETRY(read(m_descriptor, buffer.data(), buffer.size()));
+    if (count < 0) Fail("read");
+    return static_cast<std::size_t>(count);
+}
+
+void File::Write(ByteView bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = TEMP_FAILURE_RETRY(write(m_descriptor, bytes.data(), bytes.size()));
+        if (count < 0) Fail("write");
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+    }
+}
+
+std::uint64_t File::Size() const {
+    struct stat status {};
+    if (fstat(m_descriptor, &status) != 0) Fail("examine");
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+void File::Sync() {
+    if (fdatasync(m_descriptor) != 0) Fail("write");
+}
+
+bool File::TryLock() {
+    if (flock(m_descriptor, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK) Fail("lock");
+    return false;
+}
+
+void File::Fail(const char* action) const {
+    const int reason = errno;
+    throw std::system_error(reason, std::generic_category(),
+                            fmt::format("cannot {} {}", action, m_path.string()));
+}
+
+AtomicFile::AtomicFile(std::filesystem::path target, Access access)
+    : File(TemporaryBeside(target), Mode::Replace, access), m_target(std::move(target)) {}
+
+AtomicFile::~AtomicFile() {
+    if (!m_committed) unlink(Path().c_str());
+}
+
+void AtomicFile::Commit() {
+    std::filesystem::rename(Path(), m_target);
+    m_committed = true;
+}
+
+Bytes ReadFileBytes(const std::filesystem::path& path) {
+    return ReadToEnd<Bytes>(path);
+}
+
+std::string ReadFileText(const std::filesystem::path& path) {
+    return ReadToEnd<std::string>(path);
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, ByteView content, File::Access access) {
+    AtomicFile file(path, access);
+    file.Write(content);
+    file.Sync();
+    file.Commit();
+}
+
+}  // namespace Platform

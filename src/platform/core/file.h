@@ -1,0 +1,68 @@
+// Files whose failures throw `std::system_error` with the path and the system's reason.
+// Any thread; one thread to an object.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "platform/core/bytes.h"
+
+namespace Platform {
+
+/// An open file. Child processes do not inherit it.
+class File {
+public:
+    enum class Mode {
+        Read,
+        Replace,  ///< write from an empty file, created if need be
+        Append,   ///< write at the end of the file, created if need be
+    };
+    /// Who may read a file that this call creates.
+    enum class Access { Everyone, OwnerOnly };
+
+    File(std::filesystem::path path, Mode mode, Access access = Access::Everyone);
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    /// The count read, 0 at the end of the file.
+    std::size_t Read(std::span<std::uint8_t> buffer);
+    void Write(ByteView bytes);
+    std::uint64_t Size() const;
+    /// Returns once what was written would survive a power cut.
+    void Sync();
+    /// Takes the file, or folder, for this object alone until it is closed; false if another has it.
+    bool TryLock();
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    [[noreturn]] void Fail(const char* action) const;
+
+    std::filesystem::path m_path;
+    int m_descriptor;
+};
+
+/// A file that appears under its name only when whole. Without `Commit`, the target stays as it was.
+class AtomicFile : public File {
+public:
+    explicit AtomicFile(std::filesystem::path target, Access access = Access::Everyone);
+    ~AtomicFile();
+
+    void Commit();
+
+private:
+    std::filesystem::path m_target;
+    bool m_committed = false;
+};
+
+Bytes ReadFileBytes(const std::filesystem::path& path);
+std::string ReadFileText(const std::filesystem::path& path);
+
+/// After a crash or a power cut, `path` holds the old content or the new. Its folder must exist.
+void WriteFileAtomically(const std::filesystem::path& path, ByteView content,
+                         File::Access access = File::Access::Everyone);
+
+}  // namespace Platform

@@ -1,0 +1,32 @@
+// HTTP that never blocks a frame: one worker thread runs every exchange.
+#pragma once
+
+#include <stop_token>
+#include <thread>
+
+#include "platform/core/action_queue.h"
+#include "platform/net/http_session.h"
+
+namespace Platform {
+
+/// Its operations may be called from any thread.
+class HttpClient {
+public:
+    HttpClient();
+
+    /// `done` runs on the worker thread, and must not block. It never runs if the client ends first.
+    void Send(HttpQuery query, HttpSession::Completion done, std::stop_token stop = {});
+    void SetConnectionsPerHost(int limit);
+
+private:
+    void Work(const std::stop_token& stop);
+
+    HttpSession m_session;
+    ActionQueue m_orders;
+    std::jthread m_worker;
+};
+
+/// The engine's client. Main thread only.
+HttpClient& GetHttpClient();
+
+}  // namespace Platform
