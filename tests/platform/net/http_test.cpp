@@ -1,0 +1,99 @@
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/net/http_session.h"
+#include "platform/net/web_request.h"
+#include "support/http_test_server.h"
+#include "support/test_engine.h"
+
+using namespace Platform;
+using namespace std::chrono_literals;
+using httplib::Request;
+using httplib::Response;
+using Testing::Eventually;
+using testing::HasSubstr;
+using Testing::HttpTestServer;
+
+namespace {
+
+struct HttpTest : testing::Test {
+    void AddRoutes(httplib::Server& routes) {
+        routes.Get("/port", [](const Request& request, Response& response) {
+            response.body = std::to_string(request.remote_port) + request.get_header_value("Authorization");
+        });
+        routes.Get("/to", [](const Request& request, Response& response) {
+            response.set_redirect(request.get_param_value("url"));
+        });
+        routes.Get("/hang", [this](const Request&, Response& response) {
+            response.set_content_provider(10, "text/plain", [this](auto, auto, httplib::DataSink& sink) {
+                hanging = true;
+                clientLeft = Eventually([&] { return !sink.is_writable(); });
+                return false;
+            });
+        });
+    }
+
+    HttpReply Fetch(HttpQuery query) {
+        const auto request = WebRequest::Send(std::move(query));
+        EXPECT_FALSE(request->IsDone());
+        EXPECT_TRUE(engine.Await(request));
+        EXPECT_EQ(request->Error(), request->Reply().error);
+        return request->Reply();
+    }
+
+    std::atomic<bool> hanging = false;
+    std::atomic<bool> clientLeft = false;
+    HttpTestServer server{[this](auto& routes) { AddRoutes(routes); }};
+    Testing::TestEngine engine;
+};
+
+TEST_F(HttpTest, RequestsReuseTheirConnectionAlsoAcrossARedirect) {
+    const HttpReply first = Fetch({.url = server.Url("/port")});
+    const HttpReply second = Fetch({.url = server.Url("/to?url=/port")});
+    EXPECT_EQ(second.status, 200);
+    EXPECT_FALSE(first.body.empty());
+    EXPECT_EQ(first.body, second.body);
+}
+
+TEST_F(HttpTest, FailuresComeWithTheirReason) {
+    const HttpTestServer untrusted([this](auto& routes) { AddRoutes(routes); },
+                                   HttpTestServer::Security::SelfSignedTls);
+    const std::pair<HttpQuery, const char*> cases[] = {
+        {{.url = server.Url("/missing")}, "status 404"},
+        {{.url = untrusted.Url("/port")}, "certificate"},
+        {{.url = "file:///etc/hostname"}, "not an http or https address"},
+        {{.url = server.Url("/to?url=file:///etc/hostname")}, "\"file\" not supported"},
+        {{.url = server.Url("/port"), .maxBodySize = 2}, "longer than 2 bytes"},
+        {{.url = server.Url("/hang"), .timeout = 50ms}, "timed out"},
+        {{.url = server.Url("/hang"), .stallTimeout = 50ms}, "stalled"},
+    };
+    for (const auto& [query, reason] : cases) EXPECT_THAT(Fetch(query).error, HasSubstr(reason)) << query.url;
+}
+
+TEST_F(HttpTest, TheMachinesProxyAndCredentialsAreNotUsed) {
+    const Testing::TempDir home;
+    Testing::WriteFile(home / ".netrc", "default login me password mine\n");
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("http_proxy", "http://me:mine@127.0.0.1:1", 1);
+    EXPECT_THAT(std::string(AsText(Fetch({.url = server.Url("/port")}).body)),
+                testing::MatchesRegex("[0-9]+"));
+}
+
+TEST_F(HttpTest, FramesGoOnDuringARequestAndLettingGoCancelsIt) {
+    auto request = WebRequest::Send({.url = server.Url("/hang")});
+    ASSERT_TRUE(engine.StepUntil([&] { return hanging.load(); }));
+    request.reset();
+    EXPECT_TRUE(engine.StepUntil([&] { return clientLeft.load(); }));
+}
+
+TEST_F(HttpTest, AnotherThreadCanStopABlockingFetch) {
+    HttpReply reply;
+    std::jthread worker(
+        [&](std::stop_token stop) { reply = HttpSession().Fetch({.url = server.Url("/hang")}, stop); });
+    ASSERT_TRUE(Eventually([&] { return hanging.load(); }));
+    worker.request_stop();
+    worker.join();
+    EXPECT_THAT(reply.error, HasSubstr("cancelled"));
+}
+
+}  // namespace
