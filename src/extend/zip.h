@@ -1,0 +1,28 @@
+// Packing and unpacking zip archives, for the game code. Any thread, but the routine on the main thread.
+//
+// Unpacking drops the first folder level of each entry, and the folders "ResourceBundle" and
+// "StreamingAssets" above another folder: "Pkg/ResourceBundle/ui/a.bundle" becomes "<destdir>/ui/a.bundle".
+// An entry that would land outside `destdir` is an error. A link entry becomes an ordinary file. Each file
+// appears under its name only when whole, and those unpacked before an error stay.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/routine.h"
+
+namespace GlobalUtils {
+
+/// Entries are named by their whole path, with the application's folder replaced by "Assets". Paths that
+/// contain ".svn" or ".meta" are left out, and so is `zipfile` itself. Failures are logged, not thrown.
+void Compress(const std::string& dir, const std::string& zipfile);
+
+/// Replaces existing files. An error ends it and is logged, not thrown.
+void DeCompress(const std::string& targetfile, const std::string& destdir);
+
+/// Unpacks over many frames and keeps existing files. `perCall`, if given, gets a rough count of the
+/// hundredths done since its last call; they need not add up to 100. An error ends the routine.
+Platform::Routine DeCompressEx(std::string targetfile, std::string destdir,
+                               std::function<void(float)> perCall = {});
+
+}  // namespace GlobalUtils
