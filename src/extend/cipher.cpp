@@ -34,13 +34,15 @@ const EVP_CIPHER* CipherForKey() {
     if (sKEY.size() == 16) return EVP_aes_128_cbc();
     if (sKEY.size() == 24) return EVP_aes_192_cbc();
     if (sKEY.size() == 32) return EVP_aes_256_cbc();
-    if (sKEY.empty()) throw std::invalid_argument("no cipher key is set: call SetKey or LoadEncryptKey first");
+    if (sKEY.empty())
+        throw std::invalid_argument("no cipher key is set: call SetKey or LoadEncryptKey first");
     throw std::invalid_argument(fmt::format("the cipher key has {} bytes, not 16, 24 or 32", sKEY.size()));
 }
 
 Bytes DecodeIv() {
     auto iv = FromBase64(sIV);
-    if (!iv || iv->size() != blockSize) throw std::invalid_argument("the cipher IV is not 16 bytes in Base64");
+    if (!iv || iv->size() != blockSize)
+        throw std::invalid_argument("the cipher IV is not 16 bytes in Base64");
     return std::move(*iv);
 }
 
@@ -99,7 +101,8 @@ std::string Decrypt(std::string_view encString) {
 
 Bytes Decrypt(ByteView data) {
     if (data.size() % blockSize != 0) {
-        throw std::invalid_argument(fmt::format("{} encrypted bytes are not whole blocks of 16", data.size()));
+        throw std::invalid_argument(
+            fmt::format("{} encrypted bytes are not whole blocks of 16", data.size()));
     }
     return Transform(Direction::Decrypt, data);
 }

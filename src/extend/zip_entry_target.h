@@ -20,6 +20,7 @@ ZipEntryTarget TargetOfZipEntry(std::string_view entryName);
 
 /// Creates the target's folder below `destination` and gives its real path. Throws `std::runtime_error`,
 /// creating nothing, when a link that is already there would lead it outside.
-std::filesystem::path CreateTargetFolder(const std::filesystem::path& destination, const ZipEntryTarget& target);
+std::filesystem::path CreateTargetFolder(const std::filesystem::path& destination,
+                                         const ZipEntryTarget& target);
 
 }  // namespace GlobalUtils::Detail

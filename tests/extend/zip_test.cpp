@@ -1,0 +1,210 @@
+#include "extend/zip.h"
+
+#include <sys/stat.h>
+
+#include <map>
+
+#include "extend/app_utils.h"
+#include "extend/zip_archive.h"
+#include "extend/zip_entry_target.h"
+#include "platform/core/text.h"
+#include "support/process.h"
+#include "support/test_engine.h"
+
+using namespace GlobalUtils;
+using namespace Platform;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+using Testing::WriteFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Tree = std::map<std::string, std::string>;
+
+Tree ReadTree(const fs::path& root) {
+    Tree tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory()) tree[entry.path().lexically_relative(root)] = ReadFileText(entry.path());
+    }
+    return tree;
+}
+
+void WriteTree(const fs::path& root, const Tree& tree) {
+    for (const auto& [name, content] : tree) WriteFile(root / name, content);
+}
+
+/// Bytes that deflate cannot shrink.
+std::string Noise(std::size_t size) {
+    std::string noise(size, 0);
+    std::uint32_t state = 1;
+    for (char& byte : noise) byte = static_cast<char>((state = state * 1664525 + 1013904223) >> 24);
+    return noise;
+}
+
+struct ZipTest : testing::Test, Testing::TestEngine {
+    /// Runs a shell command in `work` and gives its output.
+    std::string Shell(const std::string& command) const {
+        Testing::Process shell({"sh", "-c", "cd \"$0\" && " + command, work.Path()}, {"LC_ALL=C.UTF-8"});
+        EXPECT_EQ(shell.Wait(), 0) << command;
+        return shell.Output();
+    }
+
+    /// For entry names that no file could give.
+    void MakeArchive(const TextPairs& entries) const {
+        const Testing::TempDir sources;
+        Detail::ZipWriter writer(archive);
+        int count = 0;
+        for (const auto& [name, content] : entries) {
+            writer.AddFile(name, WriteFile(sources / std::to_string(count++), content));
+        }
+        writer.Finish();
+    }
+
+    std::shared_ptr<Operation> StartUnpacking() {
+        return AppUtils::GetGlobalHost().StartRoutine(
+            DeCompressEx(archive, dest, [this](float share) { reports.push_back(share); }));
+    }
+
+    Testing::TempDir work;
+    std::string archive = work / "a.zip";
+    fs::path dest = work / "dest";
+    std::vector<float> reports;
+};
+
+TEST_F(ZipTest, UnzipReadsWhatCompressWrites) {
+    const Tree wanted{
+        {"Pkg/a.txt", std::string(100'000, 'a')}, {"Pkg/图/b.bin", Noise(5000)}, {"Pkg/empty", ""}};
+    WriteTree(appFolder.Path(), wanted);
+    WriteTree(appFolder.Path(),
+              {{"Pkg/a.txt.meta", "x"}, {"Pkg/.svn/entries", "x"}, {"Pkg/self.zip", "old"}});
+    mkfifo((appFolder / "Pkg/b-pipe").c_str(), 0600);
+    fs::resize_file(WriteFile(appFolder / "Pkg/c-huge", ""), 1ULL << 31);
+
+    Compress(appFolder / "Pkg", appFolder / "Pkg/self.zip");
+    fs::copy_file(appFolder / "Pkg/self.zip", archive);
+    Shell("unzip a.zip -d out");
+    EXPECT_EQ(ReadTree(work / "out/Assets"), wanted);
+    EXPECT_LT(fs::file_size(archive), 10'000U);
+    const std::string warning = "压缩文件:" + (appFolder / "Pkg/").string();
+    EXPECT_THAT(log.Lines(), ElementsAre(StartsWith(warning + "b-pipe has error:"),
+                                         StartsWith(warning + "c-huge has error:")));
+}
+
+TEST_F(ZipTest, DeCompressReadsWhatZipWritesAndDropsTheFirstLevel) {
+    WriteTree(work.Path(),
+              {{"Pkg/ResourceBundle/ui/图.bundle", Noise(5000)}, {"Pkg/x.txt", "new"}, {"top", "t"}});
+    fs::create_directory(work / "Pkg/hollow");
+    WriteFile(dest / "x.txt", "old and longer");
+    Shell("zip -r a.zip Pkg top");
+
+    DeCompress(" " + archive + "\n", dest);
+    EXPECT_EQ(ReadTree(dest), (Tree{{"ui/图.bundle", Noise(5000)}, {"x.txt", "new"}, {"top", "t"}}));
+    EXPECT_TRUE(fs::is_directory(dest / "hollow"));
+    EXPECT_THAT(log.Lines(), IsEmpty());
+}
+
+TEST_F(ZipTest, FailuresAreLoggedAndAMissingFolderGivesAnEmptyArchive) {
+    Compress(work / "missing", archive);
+    DeCompress(archive, dest);
+    EXPECT_THAT(log.Lines(), ElementsAre(HasSubstr("missing/ cannot find ")));
+
+    Compress(work.Path(), work / "missing/a.zip");
+    DeCompress(WriteFile(archive, "no archive"), dest);
+    EXPECT_THAT(log.Errors(), ElementsAre(StartsWith("Compress file:"),
+                                          StartsWith("DeCompress file:" + archive + " has error:")));
+}
+
+TEST_F(ZipTest, EntryNamesLandInsideTheDestination) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Pkg/StreamingAssets/ResourceBundle/ui/a", "ui/a"},
+        {"Pkg/ResourceBundle/a", "ResourceBundle/a"},
+        {"ResourceBundle/Pkg/ui/a", "ui/a"},
+        {"Pkg\\ui\\a", "ui/a"},
+        {"/etc/passwd", "etc/passwd"},
+        {"Pkg///etc/passwd", "etc/passwd"},
+        {"../a", "a"},
+        {"Pkg/ui/../..a/b", "..a/b"},
+    };
+    for (const auto& [name, path] : cases) {
+        const auto target = Detail::TargetOfZipEntry(name);
+        EXPECT_EQ(target.folder / target.fileName, path) << name;
+    }
+    EXPECT_THROW(Detail::TargetOfZipEntry(std::string("Pkg/..\0x/a", 10)), std::runtime_error);
+}
+
+TEST_F(ZipTest, AnEntryThatWouldLeaveTheDestinationEndsTheUnpacking) {
+    fs::create_directories(dest);
+    fs::create_directory_symlink("..", dest / "link");
+    for (const char* name : {"Pkg/../evil", "Pkg/a/../../evil", "Pkg/../made/evil", "Pkg\\..\\evil", "Pkg/..",
+                             "Pkg/.ResourceBundle/./evil", "Pkg/.StreamingResourceBundle/Assets/./evil",
+                             "Pkg/link/evil", "Pkg/link/made/evil"}) {
+        SCOPED_TRACE(name);
+        MakeArchive({{"Pkg/first", "1"}, {name, "evil"}, {"Pkg/last", "2"}});
+        log.Clear();
+        DeCompress(archive, dest);
+        const auto routine = StartUnpacking();
+        Advance(1);
+        EXPECT_THAT(routine->Error(), HasSubstr("would leave the destination"));
+        EXPECT_EQ(log.Count("would leave the destination"), 2);
+        EXPECT_EQ(ReadTree(dest), (Tree{{"first", "1"}}));
+        EXPECT_EQ(std::distance(fs::directory_iterator(work.Path()), {}), 2);
+    }
+}
+
+TEST_F(ZipTest, LinksAreNeitherCreatedNorWrittenThrough) {
+    WriteFile(work / "outside/file", "precious");
+    Shell(
+        "mkdir Pkg dest && ln -s ../outside/file dest/file && echo evil >Pkg/file && ln -s ../outside "
+        "Pkg/link"
+        " && zip --symlinks a.zip Pkg/file Pkg/link Pkg/link/file");
+    WriteFile(work / "outside/file", "changed since");
+
+    DeCompress(archive, dest);
+    EXPECT_EQ(ReadTree(dest), (Tree{{"file", "evil\n"}, {"link", "../outside"}}));
+    EXPECT_EQ(ReadTree(work / "outside"), (Tree{{"file", "changed since"}}));
+    EXPECT_EQ(log.Errors().size(), 1U);
+}
+
+TEST_F(ZipTest, ADamagedEntryLeavesNoFileForTheNextAttemptToSkip) {
+    const Tree files{{"a", "fine"}, {"b", Noise(10'000)}};
+    WriteTree(work.Path(), files);
+    Shell("zip -0 a.zip a b");
+    const std::string whole = ReadFileText(archive);
+    std::string damaged = whole;
+    damaged[9000] ^= 1;
+
+    WriteFile(archive, damaged);
+    const auto first = StartUnpacking();
+    Advance(1);
+    EXPECT_THAT(first->Error(), HasSubstr("CRC"));
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", "fine"}}));
+
+    WriteFile(archive, whole);
+    const auto second = StartUnpacking();
+    Advance(1);
+    EXPECT_TRUE(second->Succeeded());
+    EXPECT_EQ(ReadTree(dest), files);
+}
+
+TEST_F(ZipTest, TheRoutineReportsOneSliceAFrameAndKeepsExistingFiles) {
+    // A hundredth of this archive lies between the credits for one written file and for two.
+    MakeArchive({{"a", Noise(300'000)}, {"b", "b"}, {"kept", "new"}, {"c", "c"}});
+    WriteFile(dest / "kept", "old");
+
+    const auto routine = StartUnpacking();
+    EXPECT_THAT(reports, ElementsAre(testing::FloatNear(4096.0F * 100 / fs::file_size(archive), 0.001F)));
+    Step();
+    EXPECT_THAT(reports, ElementsAre(testing::_, 1));
+    EXPECT_FALSE(fs::exists(dest / "c"));
+    Step();
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", Noise(300'000)}, {"b", "b"}, {"kept", "old"}, {"c", "c"}}));
+    EXPECT_FALSE(routine->IsDone());
+    Step();
+    EXPECT_TRUE(routine->Succeeded());
+    EXPECT_EQ(reports.size(), 2U);
+}
+
+}  // namespace
