@@ -47,7 +47,8 @@ HtmlTagNode& HtmlTagAnalyer::AddElement(std::string str) {
         throw HtmlError(fmt::format("the HTML nests more than {} elements", maxDepth));
     }
     std::string endName = str;
-    const auto element = std::make_shared<HtmlTagNode>(std::move(str), std::move(endName), parent.Depth() + 1);
+    const auto element =
+        std::make_shared<HtmlTagNode>(std::move(str), std::move(endName), parent.Depth() + 1);
     parent.childs.push_back(element);
     return *element;
 }

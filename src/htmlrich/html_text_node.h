@@ -7,7 +7,9 @@ namespace HtmlRich {
 
 class HtmlTextNode final : public HtmlNode, public std::enable_shared_from_this<HtmlTextNode> {
 public:
-    HtmlTextNode(std::string content, std::int32_t nodeDepth) : text(std::move(content)) { depth = nodeDepth; }
+    HtmlTextNode(std::string content, std::int32_t nodeDepth) : text(std::move(content)) {
+        depth = nodeDepth;
+    }
 
     const PropMap& GetProp() const override;
     const NodeList& GetChilds() const override;

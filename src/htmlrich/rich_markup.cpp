@@ -12,7 +12,8 @@ namespace {
 enum class Kind { Switch, Valued, LineBreak, Link, Alignment, Unknown };
 
 Kind KindOf(std::string_view key) {
-    if (key == RICH_TEXT_TAG_B || key == RICH_TEXT_TAG_I || key == RICH_TEXT_TAG_U || key == RICH_TEXT_TAG_S) {
+    if (key == RICH_TEXT_TAG_B || key == RICH_TEXT_TAG_I || key == RICH_TEXT_TAG_U ||
+        key == RICH_TEXT_TAG_S) {
         return Kind::Switch;
     }
     if (key == RICH_TEXT_TAG_SIZE || key == RICH_TEXT_TAG_COLOR) return Kind::Valued;

@@ -23,7 +23,8 @@ void PassSeparator(TagPropMachine& machine, Character separator) {
 
 void TagPropDefaultStatus::ApendChar(Character character) {
     if (character == " ") return;
-    if (character != "<") throw HtmlError(fmt::format("语法错误,TagPropDefaultStatus遇到异常字符{0}", character));
+    if (character != "<")
+        throw HtmlError(fmt::format("语法错误,TagPropDefaultStatus遇到异常字符{0}", character));
     machine.EnterStats(machine.tagPropStartStatus);
 }
 
