@@ -15,6 +15,7 @@ namespace {
 
 int OpenFlags(File::Mode mode) {
     if (mode == File::Mode::Read) return O_RDONLY;
+    if (mode == File::Mode::Update) return O_RDWR;
     return O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
 }
 
@@ -70,6 +71,16 @@ std::uint64_t File::Size() const {
     struct stat status {};
     if (fstat(m_descriptor, &status) != 0) Fail("examine");
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::uint64_t File::Position() const {
+    const off_t position = lseek(m_descriptor, 0, SEEK_CUR);
+    if (position < 0) Fail("examine");
+    return static_cast<std::uint64_t>(position);
+}
+
+void File::Seek(std::uint64_t position) {
+    if (lseek(m_descriptor, static_cast<off_t>(position), SEEK_SET) < 0) Fail("seek in");
 }
 
 void File::Sync() {

@@ -18,6 +18,7 @@ public:
         Read,
         Replace,  ///< write from an empty file, created if need be
         Append,   ///< write at the end of the file, created if need be
+        Update,   ///< read and write a file that exists
     };
     /// Who may read a file that this call creates.
     enum class Access { Everyone, OwnerOnly };
@@ -25,12 +26,15 @@ public:
     File(std::filesystem::path path, Mode mode, Access access = Access::Everyone);
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    ~File();
+    virtual ~File();
 
     /// The count read, 0 at the end of the file.
-    std::size_t Read(std::span<std::uint8_t> buffer);
+    virtual std::size_t Read(std::span<std::uint8_t> buffer);
     void Write(ByteView bytes);
     std::uint64_t Size() const;
+    /// From the start of the file.
+    std::uint64_t Position() const;
+    void Seek(std::uint64_t position);
     /// Returns once what was written would survive a power cut.
     void Sync();
     /// Takes the file, or folder, for this object alone until it is closed; false if another has it.
@@ -49,7 +53,7 @@ private:
 class AtomicFile : public File {
 public:
     explicit AtomicFile(std::filesystem::path target, Access access = Access::Everyone);
-    ~AtomicFile();
+    ~AtomicFile() override;
 
     void Commit();
 
