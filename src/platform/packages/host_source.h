@@ -1,0 +1,42 @@
+// A package that is updated from a server. Content comes from the cache or from the application's files.
+#pragma once
+
+#include "platform/packages/built_in_source.h"
+#include "platform/packages/package_cache.h"
+
+namespace Platform {
+
+class HostSource final : public SignedSource {
+public:
+    HostSource(const std::string& package, const PublicKey& key, std::filesystem::path builtInFolder,
+               std::filesystem::path cacheFolder, const PackageParameters& parameters);
+
+    std::shared_ptr<const Manifest> Open(const std::stop_token& stop) override;
+    std::shared_ptr<const Manifest> ReadManifest(const std::string& version,
+                                                 const SourceRequest& request) override;
+    Bytes ReadContent(const AssetInfo& asset, const SourceRequest& request) override;
+    void ClearCache() override { m_cache.Clear(); }
+
+    /// Any thread; does not touch the disk.
+    bool HasLocally(const AssetInfo& asset) { return m_cache.Has(asset) || m_builtIn.Files().Has(asset); }
+    /// Goes by the server's manifest, and does nothing before there is one: the built-in manifest is older
+    /// than the cache. A failure is only logged.
+    void RemoveUnlistedFiles();
+
+    PackageCache& Cache() { return m_cache; }
+    const IRemoteServices& Remote() const { return *m_remote; }
+
+private:
+    Bytes ReadFile(const std::string& name, std::size_t maxSize, const SourceRequest& request) override;
+    Bytes ReadManifestFile(const std::string& name, ByteView signature,
+                           const SourceRequest& request) override;
+    std::optional<Bytes> ReadBuiltIn(const AssetInfo& asset);
+
+    BuiltInSource m_builtIn;
+    PackageCache m_cache;
+    VerifyLevel m_cacheLevel;
+    std::shared_ptr<const IRemoteServices> m_remote;
+    std::shared_ptr<const Manifest> m_serverManifest;
+};
+
+}  // namespace Platform

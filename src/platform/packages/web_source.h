@@ -1,0 +1,33 @@
+// A package that stays on a web server: each load fetches its file, and nothing is kept.
+#pragma once
+
+#include <fmt/core.h>
+
+#include "platform/packages/remote_file.h"
+#include "platform/packages/signed_source.h"
+
+namespace Platform {
+
+class WebSource final : public SignedSource {
+public:
+    WebSource(std::string package, PublicKey key, const std::string& folderUrl)
+        : SignedSource(std::move(package), std::move(key)),
+          m_prefix(folderUrl.ends_with('/') ? folderUrl : folderUrl + '/') {}
+
+    std::shared_ptr<const Manifest> Open(const std::stop_token& /*stop*/) override { return nullptr; }
+
+    Bytes ReadContent(const AssetInfo& asset, const SourceRequest& request) override {
+        Bytes content = ReadFile(asset.sha256, asset.size, request);
+        if (!asset.Matches(content)) throw PackageError(fmt::format("{} arrived damaged", asset.path));
+        return content;
+    }
+
+private:
+    Bytes ReadFile(const std::string& name, std::size_t maxSize, const SourceRequest& request) override {
+        return ReadRemoteFile(name, {m_prefix + name}, maxSize, request);
+    }
+
+    std::string m_prefix;
+};
+
+}  // namespace Platform

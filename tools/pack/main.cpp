@@ -1,0 +1,66 @@
+// orvi-pack: makes the signing keys and the packages. See docs/packages.md.
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include <string>
+
+#include "pack/publish.h"
+#include "platform/core/file.h"
+
+using namespace Platform;
+
+namespace {
+
+struct Arguments {
+    std::string keyFile, package, version, source, target;
+};
+
+PrivateKey ReadKey(const std::string& file) {
+    try {
+        return PrivateKey(ReadFileText(file));
+    } catch (const PackageError& error) {
+        throw PackageError(fmt::format("{}: {}", file, error.what()));
+    }
+}
+
+void Build(const Arguments& arguments) {
+    const Manifest manifest = Pack::Publish(ReadKey(arguments.keyFile), arguments.package, arguments.version,
+                                            arguments.source, arguments.target);
+    std::uint64_t bytes = 0;
+    for (const AssetInfo& asset : manifest.Assets()) bytes += asset.size;
+    fmt::print("{} {}: {} assets, {} bytes\n", manifest.Package(), manifest.Version(),
+               manifest.Assets().size(), bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app("Makes the signing keys and the asset packages for Orvi Launcher.", "orvi-pack");
+    app.require_subcommand(1);
+    Arguments arguments;
+
+    CLI::App* const keygen = app.add_subcommand("keygen", "Write private.pem and public.pem");
+    keygen->add_option("--out", arguments.target, "The folder for the keys")->required()->type_name("DIR");
+    keygen->callback([&] { Pack::GenerateKeys(arguments.target); });
+
+    CLI::App* const build =
+        app.add_subcommand("build", "Add a version of a package to a folder, and make it current");
+    build->add_option("--key", arguments.keyFile, "The private key")->required()->type_name("FILE");
+    build->add_option("--package", arguments.package, "The package's name")->required()->type_name("NAME");
+    build->add_option("--version", arguments.version, "The new version")->required()->type_name("V");
+    build->add_option("--src", arguments.source, "The assets, and tags.json")->required()->type_name("DIR");
+    build->add_option("--out", arguments.target, "The folder to serve or to ship")
+        ->required()
+        ->type_name("DIR");
+    build->callback([&] { Build(arguments); });
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    } catch (const std::exception& error) {
+        fmt::print(stderr, "orvi-pack: {}\n", error.what());
+        return 1;
+    }
+    return 0;
+}
