@@ -15,6 +15,8 @@ namespace Platform {
 
 struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;
+    /// Whether a component is of this type, or of one derived from it.
+    std::function<bool(const Component&)> isInstance;
     std::map<std::string, std::function<void(Component&)>, std::less<>> actions;
 };
 
@@ -30,7 +32,9 @@ const ComponentType* FindComponentType(std::string_view name);
 template <std::derived_from<Component> T>
 bool RegisterComponent(std::string name,
                        std::initializer_list<std::pair<const char*, void (T::*)()>> actions = {}) {
-    ComponentType type{.create = [] { return std::make_unique<T>(); }};
+    ComponentType type{
+        .create = [] { return std::make_unique<T>(); },
+        .isInstance = [](const Component& any) { return dynamic_cast<const T*>(&any) != nullptr; }};
     for (const auto& action : actions) {
         type.actions[action.first] = [method = action.second](Component& target) {
             (dynamic_cast<T&>(target).*method)();
