@@ -1,0 +1,21 @@
+// Part of every program that is built with sanitizers. It excuses the font libraries, and nothing else.
+// NOLINTBEGIN(bugprone-reserved-identifier): the sanitizers' names
+
+/// Fontconfig keeps its configuration until the process ends, linked by offsets that look like no pointer.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+/// A program's standard error stays its own when nothing but the above has leaked.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
+/// Pango looks for fonts on threads of its own, under GLib's locks, which ThreadSanitizer cannot see.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libfontconfig.so\n"
+           "called_from_lib:libglib-2.0.so\n"
+           "called_from_lib:libpangoft2-1.0.so\n";
+}
+
+// NOLINTEND(bugprone-reserved-identifier)

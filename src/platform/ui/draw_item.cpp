@@ -1,0 +1,55 @@
+#include "platform/ui/draw_item.h"
+
+#include <cmath>
+
+namespace Platform {
+namespace {
+
+Rect Clipped(const Rect& area, const DrawItem& item) {
+    return item.clip ? area.Intersection(SnapToPixels(item.placement.ToScreen(*item.clip))) : area;
+}
+
+}  // namespace
+
+Rect SnapToPixels(const Rect& rect) {
+    if (rect.IsEmpty()) return {};
+    const float left = std::round(rect.x), top = std::round(rect.y);
+    return Rect::FromEdges(left, top, std::max(std::round(rect.Right()), left + 1),
+                           std::max(std::round(rect.Bottom()), top + 1));
+}
+
+Rect DrawItem::Bounds() const {
+    const auto* const text = std::get_if<TextShape>(&shape);
+    const Rect local = text ? text->layout->Bounds().Moved(text->offset) : std::get<BoxShape>(shape).rect;
+    return Clipped(SnapToPixels(placement.ToScreen(local)), *this);
+}
+
+Rect DrawItem::PaintBounds() const {
+    const auto* const text = std::get_if<TextShape>(&shape);
+    if (!text) return Bounds();
+    // Glyphs are moved to whole pixels and smoothed, which takes them a little beyond their outlines.
+    constexpr float fringe = 2;
+    const Rect glyphs = text->layout->InkBounds().Moved(text->offset);
+    const Rect all =
+        glyphs.Grown(text->effects.outlineWidth).Union(glyphs.Moved(text->effects.underlayOffset));
+    return Clipped(SnapToPixels(placement.ToScreen(all).Grown(fringe)), *this);
+}
+
+bool DrawItem::IsTransparent() const {
+    if (const auto* const text = std::get_if<TextShape>(&shape)) return text->color.a <= 0;
+    const auto& box = std::get<BoxShape>(shape);
+    return box.color.a <= 0 && box.gradientEnd.value_or(box.color).a <= 0;
+}
+
+bool DrawItem::Hides(const Rect& area) const {
+    const auto* const box = std::get_if<BoxShape>(&shape);
+    if (!box || box->color.a < 1) return false;
+    if (box->picture ? !box->pictureIsOpaque : box->gradientEnd.value_or(box->color).a < 1) return false;
+    // Whatever its corners leave open, a rounded box is solid in an upright and in a level band.
+    const Rect outer = Bounds();
+    const Rect inner = outer.Grown(-box->cornerRadius * std::max(placement.scale.x, placement.scale.y));
+    return Rect{inner.x, outer.y, inner.width, outer.height}.Covers(area) ||
+           Rect{outer.x, inner.y, outer.width, inner.height}.Covers(area);
+}
+
+}  // namespace Platform

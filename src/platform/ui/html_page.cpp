@@ -1,0 +1,325 @@
+#include "platform/ui/html_page.h"
+
+#include <gumbo.h>
+#include <litehtml/litehtml.h>
+#include <litehtml/url.h>
+
+#include <cmath>
+#include <deque>
+
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+
+namespace Platform {
+namespace {
+
+// litehtml brings no style sheet, so without this every element would be inline and unstyled.
+constexpr const char* defaultStyle = R"(
+    html, body, div, p, h1, h2, h3, h4, h5, h6, ul, ol, dl, dt, dd, pre, hr, br, blockquote, center, address,
+    article, aside, figure, figcaption, footer, form, header, main, nav, section { display: block }
+    head, title, meta, link, base, style, script, template, iframe, object, embed { display: none }
+    html { color: #222; line-height: 1.4 } body { margin: 12px }
+    p, ul, ol, dl, pre, blockquote, figure, h4, h5, h6 { margin: 0.7em 0 }
+    h1 { font-size: 2em; margin: 0.4em 0 } h2 { font-size: 1.5em; margin: 0.5em 0 }
+    h3 { font-size: 1.17em; margin: 0.6em 0 }
+    h1, h2, h3, h4, h5, h6, b, strong, th { font-weight: bold } i, em, cite { font-style: italic }
+    u, ins, a { text-decoration: underline } s, strike, del { text-decoration: line-through } a { color: #15c }
+    small, sub, sup { font-size: 0.83em } sub { vertical-align: sub } sup { vertical-align: super }
+    center, th { text-align: center } pre { white-space: pre-wrap } blockquote, dd { margin-left: 2em }
+    ul, ol { padding-left: 2em } ul { list-style-type: disc } ol { list-style-type: decimal }
+    li { display: list-item } img { display: inline-block } hr { margin: 0.7em 0; border-top: 1px solid #bbb }
+    table { display: table; border-spacing: 2px } caption { display: table-caption }
+    thead { display: table-header-group } tbody { display: table-row-group }
+    tfoot { display: table-footer-group } tr { display: table-row }
+    td, th { display: table-cell; padding: 2px; vertical-align: middle }
+)";
+
+// litehtml follows nested elements and imported style sheets by recursion, without limits of its own.
+constexpr int deepestNesting = 200;
+constexpr int mostImports = 32;
+
+bool IsDeeperThan(const GumboNode& node, int depth) {
+    if (node.type != GUMBO_NODE_ELEMENT && node.type != GUMBO_NODE_TEMPLATE) return false;
+    const GumboVector& children = node.v.element.children;
+    return depth == 0 || std::any_of(children.data, children.data + children.length, [&](const void* child) {
+               return IsDeeperThan(*static_cast<const GumboNode*>(child), depth - 1);
+           });
+}
+
+void CheckNesting(const std::string& html) {
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* const tree = gumbo_parse_with_options(&options, html.data(), html.size());
+    const bool tooDeep = IsDeeperThan(*tree->root, deepestNesting);
+    gumbo_destroy_output(&options, tree);
+    if (tooDeep) throw std::runtime_error("its elements are nested too deeply");
+}
+
+std::string DocumentText(ByteView bytes) {
+    std::string_view text = AsText(bytes);
+    if (text.starts_with("\uFEFF")) TakeCodePoint(text);
+    return std::string(text);
+}
+
+Rect ToRect(const litehtml::position& box) {
+    return {static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
+            static_cast<float>(box.height)};
+}
+
+Color FromCss(const litehtml::web_color& color) {
+    return ToColor({color.red, color.green, color.blue, color.alpha});
+}
+
+/// A size and style of the labels' typeface, with the words that have been shaped in it.
+struct Font {
+    const std::shared_ptr<const TextLayout>& Shape(const std::string& word) {
+        auto& layout = words[word];
+        if (layout) return layout;
+        RichText content = ParseRichText(word, MarkupDialect::None);
+        for (RichText::Run& run : content.runs) run.style = style;
+        return layout = std::make_shared<TextLayout>(std::move(content), TextFormat{.fontSize = size});
+    }
+
+    float size;
+    TextStyle style;
+    float ascent = 0;
+    std::map<std::string, std::shared_ptr<const TextLayout>> words;
+};
+
+Font& FontOf(litehtml::uint_ptr handle) {
+    return *reinterpret_cast<Font*>(handle);
+}
+
+}  // namespace
+
+/// Owns the document and answers what litehtml asks of its surroundings.
+class HtmlPage::Host final : public litehtml::document_container {
+public:
+    Host(const std::string& url, const Files& files) : m_base(url), m_files(&files) {
+        const std::string html = DocumentText(files.at(url));
+        CheckNesting(html);
+        m_context.load_master_stylesheet(defaultStyle);
+        m_document = litehtml::document::createFromUTF8(html.c_str(), this, &m_context);
+        m_files = nullptr;
+    }
+
+    const std::vector<std::string>& MissingFiles() const { return m_missing; }
+
+    float Height(Vector2 viewSize) {
+        const Rect view{0, 0, std::clamp(viewSize.x, 1.0F, 1e5F), std::clamp(viewSize.y, 1.0F, 1e5F)};
+        if (view != m_view) {
+            m_view = view;
+            m_drawnScroll.reset();
+            m_document->media_changed();
+            m_document->render(static_cast<int>(view.width));
+        }
+        return static_cast<float>(m_document->height());
+    }
+
+    const std::vector<DrawItem>& Draw(int scroll) {
+        if (m_drawnScroll == scroll) return m_items;
+        m_drawnScroll = scroll;
+        m_items.clear();
+        m_clips = {m_view};
+        litehtml::position view;
+        get_client_rect(view);
+        m_document->draw(0, 0, -scroll, &view);
+        return m_items;
+    }
+
+private:
+    std::string Resolve(const char* reference, const char* base) const {
+        const litehtml::url from(base && *base ? base : m_base);
+        const litehtml::url target = litehtml::resolve(from, litehtml::url(std::string(Trim(reference))));
+        return EncodeUrl(target.string());
+    }
+
+    /// Empty for a file that is not there, which is then noted as missing if it could be fetched.
+    ByteView FindFile(const std::string& url) {
+        if (!m_files) return {};
+        if (const auto file = m_files->find(url); file != m_files->end()) return file->second;
+        const std::string lower = ToLower(url);
+        const bool onTheWeb = lower.starts_with("http://") || lower.starts_with("https://");
+        if (onTheWeb && std::ranges::count(m_missing, url) == 0) m_missing.push_back(url);
+        return {};
+    }
+
+    void AddBox(const BoxShape& box, const Rect& clip) {
+        if (!box.rect.IsEmpty()) m_items.push_back({.shape = box, .clip = clip.Intersection(m_clips.back())});
+    }
+
+    void import_css(std::string& text, const std::string& url, std::string& base) override {
+        base = Resolve(url.c_str(), base.c_str());
+        if (++m_imports <= mostImports) text = DocumentText(FindFile(base));
+    }
+
+    void load_image(const char* source, const char* base, bool /*redraw*/) override {
+        const std::string url = Resolve(source, base);
+        const ByteView png = FindFile(url);
+        if (png.empty() || !m_pictures.emplace(url, nullptr).second) return;
+        try {
+            m_pictures[url] = std::make_shared<Picture>(Picture::DecodePng(png));
+        } catch (const std::runtime_error& error) {
+            Log::Warning("the web view leaves out a picture: {}", error.what());
+        }
+    }
+
+    void get_image_size(const char* source, const char* base, litehtml::size& size) override {
+        const auto& picture = m_pictures[Resolve(source, base)];
+        size.width = picture ? picture->Width() : 0;
+        size.height = picture ? picture->Height() : 0;
+    }
+
+    litehtml::uint_ptr create_font(const char* /*family*/, int size, int weight, litehtml::font_style slant,
+                                   unsigned int decoration, litehtml::font_metrics* metrics) override {
+        const TextStyle style{.bold = weight >= 600,
+                              .italic = slant == litehtml::fontStyleItalic,
+                              .underline = (decoration & litehtml::font_decoration_underline) != 0,
+                              .strikethrough = (decoration & litehtml::font_decoration_linethrough) != 0};
+        Font& font = m_fonts.emplace_back(Font{static_cast<float>(size), style});
+        const TextLayout& sample = *font.Shape("x");
+        font.ascent = std::round(sample.Baseline());
+        metrics->height = static_cast<int>(std::ceil(sample.Bounds().height));
+        metrics->ascent = static_cast<int>(font.ascent);
+        metrics->descent = metrics->height - metrics->ascent;
+        metrics->x_height = size / 2;
+        metrics->draw_spaces = style.underline || style.strikethrough;
+        return reinterpret_cast<litehtml::uint_ptr>(&font);
+    }
+
+    int text_width(const char* text, litehtml::uint_ptr font) override {
+        return static_cast<int>(std::lround(FontOf(font).Shape(text)->Bounds().width));
+    }
+
+    void draw_text(litehtml::uint_ptr /*target*/, const char* text, litehtml::uint_ptr handle,
+                   litehtml::web_color color, const litehtml::position& place) override {
+        Font& font = FontOf(handle);
+        const auto& layout = font.Shape(text);
+        const Rect box = ToRect(place);
+        const TextShape word{layout, {box.x, box.y + font.ascent - layout->Baseline()}, FromCss(color)};
+        m_items.push_back({.shape = word, .clip = m_clips.back()});
+    }
+
+    // A background picture is drawn once, even where the page asks for it to be repeated.
+    void draw_background(litehtml::uint_ptr /*target*/, const litehtml::background_paint& paint) override {
+        const Rect clip = paint.is_root ? m_view : ToRect(paint.clip_box);
+        const auto radius = static_cast<float>(paint.border_radius.top_left_x);
+        AddBox({.rect = clip, .color = FromCss(paint.color), .cornerRadius = radius}, clip);
+        if (paint.image.empty()) return;
+        const auto& picture = m_pictures[Resolve(paint.image.c_str(), paint.baseurl.c_str())];
+        const Rect area =
+            ToRect({paint.position_x, paint.position_y, paint.image_size.width, paint.image_size.height});
+        if (picture) AddBox({.rect = area, .cornerRadius = radius, .picture = picture}, clip);
+    }
+
+    // Every border is drawn solid and square.
+    void draw_borders(litehtml::uint_ptr /*target*/, const litehtml::borders& borders,
+                      const litehtml::position& box, bool /*root*/) override {
+        const auto add = [&](const litehtml::border& side, const litehtml::position& strip) {
+            if (side.style > litehtml::border_style_hidden)
+                AddBox({.rect = ToRect(strip), .color = FromCss(side.color)}, m_view);
+        };
+        add(borders.top, {box.x, box.y, box.width, borders.top.width});
+        add(borders.bottom, {box.x, box.bottom() - borders.bottom.width, box.width, borders.bottom.width});
+        add(borders.left, {box.x, box.y, borders.left.width, box.height});
+        add(borders.right, {box.right() - borders.right.width, box.y, borders.right.width, box.height});
+    }
+
+    void draw_list_marker(litehtml::uint_ptr /*target*/, const litehtml::list_marker& marker) override {
+        const Rect box = ToRect(marker.pos);
+        const float radius = marker.marker_type == litehtml::list_style_type_square ? 0 : box.width;
+        AddBox({.rect = box, .color = FromCss(marker.color), .cornerRadius = radius}, m_view);
+    }
+
+    void set_clip(const litehtml::position& box, const litehtml::border_radiuses& /*radii*/, bool /*inX*/,
+                  bool /*inY*/) override {
+        m_clips.push_back(ToRect(box).Intersection(m_clips.back()));
+    }
+
+    void del_clip() override {
+        if (m_clips.size() > 1) m_clips.pop_back();
+    }
+
+    void get_client_rect(litehtml::position& client) const override {
+        client = {0, 0, static_cast<int>(m_view.width), static_cast<int>(m_view.height)};
+    }
+
+    void get_media_features(litehtml::media_features& media) const override {
+        media.type = litehtml::media_type_screen;
+        media.width = media.device_width = static_cast<int>(m_view.width);
+        media.height = media.device_height = static_cast<int>(m_view.height);
+        media.color = 8;
+        media.resolution = 96;
+    }
+
+    void transform_text(std::string& text, litehtml::text_transform transform) override {
+        if (transform == litehtml::text_transform_uppercase) text = ToUpper(text);
+        if (transform == litehtml::text_transform_lowercase) text = ToLower(text);
+    }
+
+    void set_base_url(const char* url) override {
+        if (url) m_base = Resolve(url, nullptr);
+    }
+
+    int pt_to_px(int points) const override { return static_cast<int>(std::lround(points * 96.0 / 72)); }
+    int get_default_font_size() const override { return 16; }
+    const char* get_default_font_name() const override { return "sans-serif"; }
+
+    // What a view that only shows its page has no use for.
+    void delete_font(litehtml::uint_ptr /*font*/) override {}
+    void set_caption(const char* /*caption*/) override {}
+    void set_cursor(const char* /*cursor*/) override {}
+    void get_language(std::string& /*language*/, std::string& /*culture*/) const override {}
+    void link(const litehtml::document::ptr& /*document*/, const litehtml::element::ptr& /*link*/) override {}
+    void on_anchor_click(const char* /*url*/, const litehtml::element::ptr& /*anchor*/) override {}
+    litehtml::element::ptr create_element(const char* /*tag*/, const litehtml::string_map& /*attributes*/,
+                                          const litehtml::document::ptr& /*document*/) override {
+        return nullptr;
+    }
+
+    std::string m_base;
+    /// Only during construction.
+    const Files* m_files;
+    std::vector<std::string> m_missing;
+    int m_imports = 0;
+    std::map<std::string, std::shared_ptr<const Picture>> m_pictures;
+    std::deque<Font> m_fonts;
+
+    Rect m_view;
+    std::optional<int> m_drawnScroll;
+    std::vector<DrawItem> m_items;
+    std::vector<Rect> m_clips;
+
+    litehtml::context m_context;
+    litehtml::document::ptr m_document;
+};
+
+HtmlPage::HtmlPage(const std::string& url, const Files& files) : m_host(std::make_unique<Host>(url, files)) {}
+
+HtmlPage::~HtmlPage() = default;
+
+const std::vector<std::string>& HtmlPage::MissingFiles() const {
+    return m_host->MissingFiles();
+}
+
+float HtmlPage::Height(Vector2 viewSize) {
+    return m_host->Height(viewSize);
+}
+
+const std::vector<DrawItem>& HtmlPage::Draw(Vector2 viewSize, float scroll) {
+    m_host->Height(viewSize);
+    return m_host->Draw(static_cast<int>(scroll));
+}
+
+std::string EncodeUrl(std::string_view url) {
+    constexpr std::string_view forbidden = "\"<>\\^`{|}";
+    std::string encoded;
+    for (const std::uint8_t byte : AsBytes(Trim(url))) {
+        const auto character = static_cast<char>(byte);
+        const bool allowed = byte > ' ' && byte < 0x7f && forbidden.find(character) == forbidden.npos;
+        encoded += allowed ? std::string(1, character) : fmt::format("%{:02X}", byte);
+    }
+    return encoded;
+}
+
+}  // namespace Platform

@@ -1,0 +1,41 @@
+// An HTML document, laid out and turned into things to draw. It fetches nothing itself. Lengths are CSS
+// pixels. Main thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/bytes.h"
+#include "platform/ui/draw_item.h"
+
+namespace Platform {
+
+class HtmlPage {
+public:
+    /// Bodies by address; an empty one stands for a file that could not be had.
+    using Files = std::map<std::string, Bytes>;
+
+    /// Reads the document at `url`, and the style sheets and pictures that it names, from `files`, which it
+    /// does not keep. Throws for a document that is nested too deeply to lay out.
+    HtmlPage(const std::string& url, const Files& files);
+    ~HtmlPage();
+
+    /// The http and https addresses that it asked `files` for in vain.
+    const std::vector<std::string>& MissingFiles() const;
+
+    /// Lays it out, if the view's size has changed, and gives its height.
+    float Height(Vector2 viewSize);
+    /// What shows in a view of that size, `scroll` below the top of the page. The placements are not set.
+    const std::vector<DrawItem>& Draw(Vector2 viewSize, float scroll);
+
+private:
+    class Host;
+    std::unique_ptr<Host> m_host;
+};
+
+/// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
+std::string EncodeUrl(std::string_view url);
+
+}  // namespace Platform

@@ -1,0 +1,56 @@
+// Shows a web page: HTML, style sheets and PNG pictures, fetched over http or https. It runs no scripts
+// and reads no local files. `color` is what lies behind the page. Main thread only.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/ui/graphic.h"
+#include "platform/ui/pointer_handler.h"
+
+namespace Platform {
+
+class HtmlPage;
+
+class WebView final : public Graphic, public PointerHandler {
+public:
+    enum class State { Empty, Loading, Loaded, Failed };
+
+    /// Replaces the page; characters that an address may not hold are escaped. A failure is logged, and
+    /// leaves the view blank.
+    void Load(const std::string& url);
+    /// It draws nothing before this.
+    void Show() { m_shown = true; }
+    /// Forgets what it has fetched, so that the next `Load` asks the server again. The page stays.
+    void ClearCache() { m_cache.clear(); }
+
+    /// `Loading` lasts until the page's style sheets and pictures have arrived or failed.
+    State CurrentState() const { return m_state; }
+
+    void Draw(const Placement& placement, std::vector<DrawItem>& items) override;
+
+    /// Canvas units to a CSS pixel.
+    float zoom = 2;
+
+protected:
+    void Bind(TemplateFields& fields) override;
+
+private:
+    Routine LoadPage(int number, std::string url);
+    void OnPointerDown(const PointerEvent& event) override;
+    void OnPointerDrag(const PointerEvent& event) override;
+    void OnScroll(float steps) override;
+    Placement PagePlacement(const Placement& own) const;
+
+    std::map<std::string, Bytes> m_cache;
+    std::shared_ptr<HtmlPage> m_page;
+    State m_state = State::Empty;
+    int m_latestLoad = 0;
+    bool m_shown = false;
+    /// In CSS pixels.
+    float m_scroll = 0;
+    float m_dragY = 0;
+};
+
+}  // namespace Platform
