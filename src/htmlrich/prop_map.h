@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,8 @@ namespace HtmlRich {
 class PropMap {
 public:
     PropMap() = default;
+    PropMap(const PropMap& other);
+    PropMap(PropMap&&) = default;
     PropMap(std::initializer_list<std::pair<std::string_view, std::string_view>> entries);
 
     /// Throws `HtmlError` when the key is already there.
@@ -25,13 +28,15 @@ public:
     const Platform::TextPairs& Entries() const { return m_entries; }
 
 private:
+    using Index = std::unordered_map<std::string, std::size_t>;
+
     /// The number of entries when the key is missing.
     std::size_t IndexOf(std::string_view key) const;
     void Append(std::string_view key, std::string_view value);
 
     Platform::TextPairs m_entries;
-    // Empty while the map is small, as real ones are. It keeps a tag with a million attributes linear.
-    std::unordered_map<std::string, std::size_t> m_index;
+    // Null while the map is small, as real ones are. It keeps a tag with a million attributes linear.
+    std::unique_ptr<Index> m_index;
 };
 
 }  // namespace HtmlRich
