@@ -44,6 +44,7 @@ std::shared_ptr<const Manifest> HostSource::ReadManifest(const std::string& vers
 }
 
 Bytes HostSource::ReadContent(const AssetInfo& asset, const SourceRequest& /*request*/) {
+    if (asset.Matches({})) return {};
     std::optional<Bytes> content;
     try {
         content = m_cache.Read(asset);
@@ -53,6 +54,11 @@ Bytes HostSource::ReadContent(const AssetInfo& asset, const SourceRequest& /*req
     if (!content) content = ReadBuiltIn(asset);
     if (!content) throw PackageError(fmt::format("{} has not been downloaded", asset.path));
     return std::move(*content);
+}
+
+// An empty asset needs no file. A download of no bytes would never be begun.
+bool HostSource::HasLocally(const AssetInfo& asset) {
+    return asset.Matches({}) || m_cache.Has(asset) || m_builtIn.Files().Has(asset);
 }
 
 void HostSource::RemoveUnlistedFiles() {

@@ -18,7 +18,7 @@ public:
     void ClearCache() override { m_cache.Clear(); }
 
     /// Any thread; does not touch the disk.
-    bool HasLocally(const AssetInfo& asset) { return m_cache.Has(asset) || m_builtIn.Files().Has(asset); }
+    bool HasLocally(const AssetInfo& asset);
     /// Goes by the server's manifest, and does nothing before there is one: the built-in manifest is older
     /// than the cache. A failure is only logged.
     void RemoveUnlistedFiles();
