@@ -1,0 +1,133 @@
+// The chain of trust: key, manifest, digest.
+#include "package_fixture.h"
+#include "platform/core/file.h"
+#include "platform/core/text.h"
+
+using namespace Platform;
+using namespace Testing;
+using testing::HasSubstr;
+using testing::ThrowsMessage;
+namespace fs = std::filesystem;
+
+namespace {
+
+using TrustTest = PackageFixture;
+
+TEST_F(TrustTest, AManifestIsUsedOnlyIfSignedForThisKeyPackageAndVersion) {
+    Ship("1", {{"a", "built in"}});
+    const Files evil{{"a", "evil"}};
+    const fs::path folder = server.folder.Path();
+    const fs::path manifest = folder / "Pack-2.manifest";
+    const auto passOff = [&](const std::string& package, const std::string& version) {
+        publisher.Publish(folder, package, version, evil);
+        const std::string other = folder / (package + "-" + version + ".manifest");
+        fs::rename(other, manifest);
+        fs::rename(other + ".sig", manifest.string() + ".sig");
+        WriteFile(folder / "Pack.version", "2");
+    };
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[&] { PackagePublisher().Publish(folder, "Pack", "2", evil); },
+         "does not fit this application's key"},
+        {[&] { WriteFile(manifest, ReplaceAll(ReadFileText(manifest), "\"a\"", "\"b\"")); }, "does not fit"},
+        {[&] { WriteFile(folder / "Pack-2.manifest.sig", "short"); }, "does not fit"},
+        {[&] { fs::remove(folder / "Pack-2.manifest.sig"); }, "status 404"},
+        {[&] {
+             server.Script("Pack-2.manifest", {Fault::Endless, Fault::Endless});
+         },
+         "longer than 33554432"},
+        {[&] { passOff("Other", "2"); }, "is the manifest of Other version 2"},
+        {[&] { passOff("Pack", "0"); }, "is the manifest of Pack version 0"},
+        {[&] { WriteFile(folder / "Pack.version", "../../x"); }, "a version in Pack.version must be"},
+        {[&] { WriteFile(folder / "Pack.version", "2?x=#"); }, "a version in Pack.version must be"},
+        {[&] {
+             server.Script("Pack.version", {Fault::Endless, Fault::Endless});
+         },
+         "longer than 256"},
+    };
+    for (const auto& [attack, error] : cases) {
+        Serve("2", {{"a", "genuine"}});
+        attack();
+        EXPECT_THAT(UpdateManifest(), HasSubstr(error));
+        EXPECT_EQ(Package().Version(), "1");
+        EXPECT_EQ(Load("a"), "built in");
+    }
+    EXPECT_THAT(Outcome(Package().UpdateManifest("../2", patience)), HasSubstr("a version must be"));
+
+    WriteFile(folder / "Pack.version", "2\r\n");
+    server.Script("Pack.version", {Fault::ErrorStatus});
+    EXPECT_EQ(UpdateManifest(), "");
+    EXPECT_EQ(Package().Version(), "2");
+    EXPECT_EQ(server.Requests("Pack.version").back().address, "fallback");
+    EXPECT_EQ(server.Requests("Pack.version").back().timeStamp, "1700000000");
+}
+
+TEST_F(TrustTest, AKeptManifestSavesAFetchOnlyWhileTheServersSignatureFitsIt) {
+    Serve("1", {{"a", "one"}});
+    ASSERT_EQ(UpdateManifest(), "");
+    NextRun();
+    ASSERT_EQ(UpdateManifest(), "");
+    EXPECT_EQ(server.Requests("Pack-1.manifest").size(), 1U);
+
+    WriteFile(cache / "manifest", ReplaceAll(ReadFileText(cache / "manifest"), NameOf("one"), NameOf("bad")));
+    WriteFile(cache / NameOf("bad"), "bad");
+    NextRun();
+    EXPECT_EQ(Run(Prepare()), "");
+    EXPECT_EQ(Load("a"), "one");
+}
+
+TEST_F(TrustTest, WithoutAGoodKeyNothingStarts) {
+    Ship("1", {{"a", "one"}});
+    for (const std::string& key : {std::string(), std::string("junk"), publisher.key.PrivatePem()}) {
+        engine.Restart([&](EngineOptions& options) { options.settings.packageKey = key; });
+        EXPECT_THAT([] { CheckPackageKey(GetSettings()); },
+                    ThrowsMessage<PackageError>(HasSubstr("packageKey")));
+        EXPECT_THAT(Outcome(Package().Initialize({})), HasSubstr("packageKey"));
+        EXPECT_THAT(Load("a"), HasSubstr("not initialised: \"packageKey\""));
+    }
+}
+
+TEST_F(TrustTest, ADamagedCachedFileIsEvictedAndFetchedAgain) {
+    Serve("1", {{"a", "content"}});
+    ASSERT_EQ(Run(Prepare()), "");
+    const struct {
+        const char* damage;
+        Level level;
+        bool foundAtInitialization;
+    } cases[] = {{"cont", Level::Low, true},
+                 {"CONTENT", Level::Middle, true},
+                 {"CONTENT", Level::High, true},
+                 {"CONTENT", Level::Low, false}};
+    for (const auto& [damage, level, foundAtInitialization] : cases) {
+        WriteFile(cache / NameOf("content"), damage);
+        NextRun(level);
+        EXPECT_EQ(Prepare()->TotalCount(), foundAtInitialization ? 1 : 0);
+        EXPECT_THAT(Load("a"), testing::StartsWith("error"));
+        EXPECT_EQ(Cached(), Names{});
+        EXPECT_EQ(Run(Prepare()), "");
+        EXPECT_EQ(Load("a"), "content");
+    }
+}
+
+TEST_F(TrustTest, ADamagedBuiltInFileIsFetchedInThisRunOrTheNext) {
+    const Files files{{"a", "first"}, {"b", "second"}};
+    Ship("1", files);
+    Serve("1", files);
+    WriteFile(builtIn / NameOf("first"), "FIRST");
+    WriteFile(builtIn / NameOf("second"), "SECOND");
+    EXPECT_EQ(Prepare()->TotalCount(), 0);
+
+    EXPECT_THAT(Load("a"), HasSubstr("the file of a is damaged"));
+    EXPECT_EQ(Run(Prepare()), "");
+    EXPECT_EQ(Load("a"), "first");
+
+    EXPECT_THAT(Load("b"), HasSubstr("the file of b is damaged"));
+    NextRun();
+    EXPECT_EQ(Run(Prepare()), "");
+    EXPECT_EQ(Load("a") + Load("b"), "firstsecond");
+
+    ASSERT_EQ(Outcome(Package().ClearCache()), "");
+    NextRun(Level::Middle);
+    EXPECT_EQ(Prepare()->TotalCount(), 2);
+}
+
+}  // namespace
