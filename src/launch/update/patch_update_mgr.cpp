@@ -1,0 +1,200 @@
+#include "launch/update/patch_update_mgr.h"
+
+#include <algorithm>
+
+#include "extend/plugin_resource.h"
+#include "launch/base/asset_bundle_path_resolver.h"
+#include "launch/base/game_const.h"
+#include "launch/base/patch_http_mgr.h"
+#include "launch/base/signing.h"
+#include "launch/update/patch_data_obj.h"
+#include "platform/core/file.h"
+#include "platform/core/json.h"
+#include "platform/engine/component_registry.h"
+#include "platform/engine/settings.h"
+#include "services/sdk_android.h"
+#include "services/telemetry.h"
+
+using namespace Platform;
+
+namespace Patch {
+namespace {
+
+const bool registered = RegisterComponent<PatchUpdateMgr>("PatchUpdateMgr");
+
+std::string VersionUrl(const std::string& commonServerAddress) {
+    return commonServerAddress + "/" + ClientConfig::Instance.value().getClientConfigApi;
+}
+
+TextPairs::value_type ClientVersionField() {
+    return {"client_version_code", std::to_string(PackVersion(PatchUpdateMgr::GetBigVersion()))};
+}
+
+}  // namespace
+
+/// One try of a version request.
+struct PatchUpdateMgr::VersionRequest {
+    int TriesLeftAfterThis() const { return std::max(tryTimes - 1, 0); }
+
+    /// Hands the next try to the caller, or gives up and reports `code`.
+    void Fail(ServerLogCode code, const std::string& message) const {
+        if (tryTimes <= 0) {
+            PatchUtil::SendLogCodeToServer(code, message);
+            if (finish) finish(false);
+            return;
+        }
+        delayAction(TriesLeftAfterThis(), [failed = *this] {
+            failed.service->FetchOnlineVersion(failed.finish, failed.TriesLeftAfterThis(),
+                                               failed.delayAction);
+        });
+    }
+
+    Handle<PatchUpdateMgr> service;
+    Finish finish;
+    int tryTimes;
+    DelayAction delayAction;
+};
+
+std::string PatchUpdateMgr::GetBigVersion() {
+    return GetSettings().version;
+}
+
+VersionData PatchUpdateMgr::GetVersion() {
+    const auto file = std::filesystem::path(AssetBundlePathResolver::BundleCacheParentDir()) /
+                      GameConst::versionFileNameInSandbox;
+    return std::filesystem::exists(file) ? ParseRecord<VersionData>(ReadFileText(file)) : VersionData();
+}
+
+bool PatchUpdateMgr::IsWifiOpen() {
+    return SDKAndroid::IsWifiOpen();
+}
+
+void PatchUpdateMgr::InitUpdate() {
+    const auto* const server = FindCurrentServer();
+    if (!server) {
+        Log::Error("InitUpdateByServerInfo serverinfo == null");
+        return;
+    }
+    versionRequestUrl = VersionUrl(server->commonServerAddress);
+    Log::Info("InitUpdateByServerInfo versionRequestUrl={}", versionRequestUrl);
+}
+
+Routine PatchUpdateMgr::InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataObj) {
+    if (domainResponse) co_return;
+    const auto* const configured = ClientConfig::Instance.value().GetCurDomainInfo();
+    if (!configured) {
+        patchDataObj->LoadDomainDene();
+        co_return;
+    }
+
+    // The routine runs on another host, which may outlive this component.
+    const Handle<PatchUpdateMgr> self = this;
+    const ClientConfig::DomainInfo domain = *configured;
+    LoadDomainInfo(domain, patchDataObj);
+    while (true) {
+        const bool failed = patchDataObj->patchErrorType() != ErrorType::None;
+        if (!failed && patchDataObj->patchState() == PatchState::LoadDomainInfo) co_return;
+        co_await NextFrame();
+        if (!failed) continue;
+        patchDataObj->setPatchErrorType(ErrorType::None);
+        self->LoadDomainInfo(domain, patchDataObj);
+    }
+}
+
+void PatchUpdateMgr::LoadDomainInfo(const ClientConfig::DomainInfo& domainInfo,
+                                    std::shared_ptr<PatchDataObj> patchDataObj) {
+    const TextPairs custom{ClientVersionField()};
+    const auto onAnswer = [self = Handle(this), patchDataObj, url = domainInfo.DomainUrl,
+                           signedText = PatchUtil::CommonRequestParameter(custom)](int code,
+                                                                                   const std::string& text) {
+        if (!text.empty()) return self->OnDomainAnswer(text, *patchDataObj);
+        patchDataObj->setPatchErrorType(ErrorType::FetchDomainError);
+        Log::Error("LoadDomainInfo url={} code={} str={} data == null", url, code, signedText);
+    };
+    const auto onFailure = [patchDataObj](const std::string&) {
+        patchDataObj->setPatchErrorType(ErrorType::FetchDomainError);
+    };
+    PatchHttpMgr::Instance()->CreateHttpPostRequest(
+        domainInfo.DomainUrl, PatchUtil::CommonRequestParameterWebRequest(custom), onAnswer, onFailure);
+}
+
+void PatchUpdateMgr::OnDomainAnswer(const std::string& text, PatchDataObj& patchDataObj) {
+    const auto reject = [&](const std::string& reason) {
+        patchDataObj.setPatchErrorType(ErrorType::FetchDomainError);
+        Log::Error("{}", reason);
+    };
+    Log::Info("【请求域信息】平台返回：{}", text);
+    DomainResponse answer;
+    try {
+        answer = ParseRecord<DomainResponse>(text);
+    } catch (const JsonError& error) {
+        return reject(error.what());
+    }
+    if (answer.code != answerOk) return reject(fmt::format("LoadDomainInfo temp.code == {}", answer.code));
+    if (!answer.data.addres_list) return reject("LoadDomainInfo temp.data == null");
+
+    for (const DomainServerInfo& servers : *answer.data.addres_list) {
+        if (servers.tag != ClientConfig::GetTag()) continue;
+        versionRequestUrl = VersionUrl(servers.common_server_address);
+        accountServerAddress = servers.account_server_address;
+        PluginResource::platformInfoText = text;
+        domainResponse = answer;
+    }
+    patchDataObj.LoadDomainDene();
+    Log::Info("【请求域信息】平台返回：{}", text);
+}
+
+void PatchUpdateMgr::FetchOnlineVersion(Finish finish, int tryTimes, DelayAction delayAction) {
+    const TextPairs custom{ClientVersionField(),
+                           {"server_type", std::to_string(RequireCurrentServer().serverType)}};
+    Log::Info("【热更新】请求平台 url={}", versionRequestUrl);
+    Log::Info("【热更新】请求平台 request={}", PatchUtil::CommonRequestParameter(custom));
+
+    const VersionRequest request{this, std::move(finish), tryTimes, std::move(delayAction)};
+    const auto onAnswer = [request](int, const std::string& text) {
+        request.service->OnVersionAnswer(text, request);
+    };
+    const auto onFailure = [request](const std::string& error) {
+        Log::Info("【热更新】请求平台报错 还剩{}次{}", request.TriesLeftAfterThis(), error);
+        request.Fail(ServerLogCode::FetchOnlineVersionFailedOfCancel, "GetResponseText == " + error);
+    };
+    PatchHttpMgr::Instance()->CreateHttpPostRequest(
+        versionRequestUrl, PatchUtil::CommonRequestParameterWebRequest(custom), onAnswer, onFailure);
+}
+
+void PatchUpdateMgr::OnVersionAnswer(const std::string& text, const VersionRequest& request) {
+    const int triesLeft = request.TriesLeftAfterThis();
+    if (text.empty()) {
+        Log::Info("【热更新】平台返回空对象 还剩{}次", triesLeft);
+        return request.Fail(ServerLogCode::FetchOnlineVersionFailedOfNull, "GetResponseText == null");
+    }
+
+    Log::Info("【热更新】平台返回：{}", text);
+    const std::string report = "GetResponseText == " + text;
+    try {
+        onlineVersionResponse = ParseRecord<OnlineVersionResponse>(text);
+    } catch (const JsonError& error) {
+        Log::Info("【热更新】平台返回解析失败：{}  还剩{}次", error.what(), triesLeft);
+        return request.Fail(ServerLogCode::FetchOnlineVersionFailedOfParse, report);
+    }
+    PatchUtil::SendLogCodeToServer(ServerLogCode::PlatformResponseInfo, report);
+
+    if (const std::int32_t code = onlineVersionResponse->code; code != answerOk) {
+        Log::Info("【热更新】平台返回错误码：{}  还剩{}次", code, triesLeft);
+        constexpr auto logCode = ServerLogCode::FetchOnlineVersionFailedOfCode200;
+        const std::string message = fmt::format("return code == {}", code);
+        if (request.tryTimes > 0)
+            PatchUtil::SendLogCodeToServer(logCode, message);  // at every try, unlike the others
+        return request.Fail(logCode, message);
+    }
+    appUpdateUrl = onlineVersionResponse->data.fullPackageUrl;
+    onlineVersionResponse->data.AmendUrl();
+    if (request.finish) request.finish(true);
+}
+
+void PatchUpdateMgr::DownloadAPK(std::int32_t /*newBigVersion*/) const {
+    Log::Info("DownloadAPK url={}", appUpdateUrl);
+    SDKAndroid::DownloadInstallApk(appUpdateUrl);
+}
+
+}  // namespace Patch

@@ -1,0 +1,67 @@
+// The client of the domain service, which names the servers to use, and of the version service, which
+// says what is new. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "launch/base/client_config.h"
+#include "launch/base/scene_singleton.h"
+#include "launch/update/server_answers.h"
+#include "launch/update/version_data.h"
+#include "launch/update/version_number.h"
+
+namespace Patch {
+
+class PatchDataObj;
+
+class PatchUpdateMgr final : public SceneSingleton<PatchUpdateMgr> {
+public:
+    using Finish = std::function<void(bool succeeded)>;
+    /// Decides when `retry`, which sends the request again, is run.
+    using DelayAction = std::function<void(int triesLeft, std::function<void()> retry)>;
+
+    /// The further tries that a launch grants the version request.
+    static constexpr int TRYTIMES = 5;
+
+    static std::string GetBigVersion();
+    static std::int32_t VersionToNumber(std::string_view version) { return PackVersion(version); }
+    static std::string NumberToVersion(std::int32_t number) { return UnpackVersion(number); }
+    /// Defaults without the runtime version file; throws when it is damaged.
+    static VersionData GetVersion();
+    static bool IsWifiOpen();
+
+    /// Takes the version service's address from the configuration.
+    void InitUpdate();
+    /// Asks the domain service until it answers. Each failure sets `FetchDomainError` for a frame.
+    Platform::Routine InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataObj);
+    /// One request, which ends in `FetchDomainError` or in the state `LoadDomainInfo`.
+    void LoadDomainInfo(const ClientConfig::DomainInfo& domainInfo,
+                        std::shared_ptr<PatchDataObj> patchDataObj);
+
+    /// Makes at most `tryTimes` + 1 requests, then calls `finish` once.
+    void FetchOnlineVersion(Finish finish, int tryTimes, DelayAction delayAction);
+    /// The last version answer that could be read.
+    const std::optional<OnlineVersionResponse>& ParseVersionResponse() const { return onlineVersionResponse; }
+
+    /// Empty until a domain answer names one.
+    const std::string& GetAccountServerAddress() const { return accountServerAddress; }
+    /// Has the native adapter install the package that the last version answer named.
+    void DownloadAPK(std::int32_t newBigVersion) const;
+
+private:
+    struct VersionRequest;
+
+    void OnDomainAnswer(const std::string& text, PatchDataObj& patchDataObj);
+    void OnVersionAnswer(const std::string& text, const VersionRequest& request);
+
+    std::string versionRequestUrl;
+    std::string accountServerAddress;
+    std::string appUpdateUrl;
+    std::optional<OnlineVersionResponse> onlineVersionResponse;
+    std::optional<DomainResponse> domainResponse;
+};
+
+}  // namespace Patch
