@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <deque>
+#include <set>
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
@@ -34,9 +35,8 @@ constexpr const char* defaultStyle = R"(
     td, th { display: table-cell; padding: 2px; vertical-align: middle }
 )";
 
-// litehtml follows nested elements and imported style sheets by recursion, without limits of its own.
+// litehtml follows nested elements by recursion, without a limit of its own.
 constexpr int deepestNesting = 200;
-constexpr int mostImports = 32;
 
 bool IsDeeperThan(const GumboNode& node, int depth) {
     if (node.type != GUMBO_NODE_ELEMENT && node.type != GUMBO_NODE_TEMPLATE) return false;
@@ -82,7 +82,8 @@ struct Font {
 
     float size;
     TextStyle style;
-    float ascent = 0;
+    /// From the middle of a line down to its baseline.
+    float baseline = 0;
     std::map<std::string, std::shared_ptr<const TextLayout>> words;
 };
 
@@ -150,7 +151,8 @@ private:
 
     void import_css(std::string& text, const std::string& url, std::string& base) override {
         base = Resolve(url.c_str(), base.c_str());
-        if (++m_imports <= mostImports) text = DocumentText(FindFile(base));
+        // Once each, or a sheet that imports itself would never end.
+        if (m_imported.insert(base).second) text = DocumentText(FindFile(base));
     }
 
     void load_image(const char* source, const char* base, bool /*redraw*/) override {
@@ -178,12 +180,12 @@ private:
                               .strikethrough = (decoration & litehtml::font_decoration_linethrough) != 0};
         Font& font = m_fonts.emplace_back(Font{static_cast<float>(size), style});
         const TextLayout& sample = *font.Shape("x");
-        font.ascent = std::round(sample.Baseline());
         metrics->height = static_cast<int>(std::ceil(sample.Bounds().height));
-        metrics->ascent = static_cast<int>(font.ascent);
+        metrics->ascent = static_cast<int>(std::lround(sample.Baseline()));
         metrics->descent = metrics->height - metrics->ascent;
         metrics->x_height = size / 2;
         metrics->draw_spaces = style.underline || style.strikethrough;
+        font.baseline = static_cast<float>(metrics->ascent - metrics->descent) / 2;
         return reinterpret_cast<litehtml::uint_ptr>(&font);
     }
 
@@ -196,7 +198,8 @@ private:
         Font& font = FontOf(handle);
         const auto& layout = font.Shape(text);
         const Rect box = ToRect(place);
-        const TextShape word{layout, {box.x, box.y + font.ascent - layout->Baseline()}, FromCss(color)};
+        const TextShape word{
+            layout, {box.x, box.Center().y + font.baseline - layout->Baseline()}, FromCss(color)};
         m_items.push_back({.shape = word, .clip = m_clips.back()});
     }
 
@@ -281,7 +284,7 @@ private:
     /// Only during construction.
     const Files* m_files;
     std::vector<std::string> m_missing;
-    int m_imports = 0;
+    std::set<std::string> m_imported;
     std::map<std::string, std::shared_ptr<const Picture>> m_pictures;
     std::deque<Font> m_fonts;
 

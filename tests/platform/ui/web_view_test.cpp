@@ -1,0 +1,131 @@
+#include "platform/ui/web_view.h"
+
+#include <atomic>
+#include <future>
+
+#include "pixels.h"
+#include "platform/core/text.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/screen_reader.h"
+#include "support/http_test_server.h"
+#include "support/ui_test.h"
+
+using namespace Platform;
+using namespace Testing;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+struct Site {
+    std::map<std::string, std::string> files;
+    std::atomic<int> requests = 0;
+    std::promise<void> slowMayAnswer;
+    HttpTestServer server{[this](httplib::Server& routes) {
+        routes.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            ++requests;
+            if (request.path == "/slow") slowMayAnswer.get_future().wait();
+            const auto file = files.find(request.path);
+            response.status = file == files.end() ? 404 : 200;
+            if (file != files.end()) response.body = file->second;
+        });
+    }};
+};
+
+struct WebViewTest : Site, UiTest {
+    WebViewTest() { view.Show(); }
+
+    WebView::State Load(const std::string& url) {
+        view.Load(url);
+        EXPECT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+        return view.CurrentState();
+    }
+
+    WebView& view =
+        *Show(R"({"name": "view", "components": [{"type": "RectTransform", "margins": [0, 50, 0, 0]},
+                                                             {"type": "WebView"}]})")
+             .GetComponent<WebView>();
+};
+
+TEST_F(WebViewTest, ShowsAPageWithItsStyleSheetsAndPictures) {
+    files["/news/新 版.html"] = R"(<title>unseen</title><link rel="stylesheet" href="../css/a.css">
+        <script>document.write("unseen")</script><div></div><img src="dot.png"><img src="absent.png">
+        <p>Version <b>2</b>.0 更新公告</p>)";
+    files["/css/a.css"] = "@import url(a.css); @import url(b.css); body, p { margin: 0; font-size: 10px }";
+    files["/css/b.css"] = "div { width: 50%; height: 10px; background: #f00 }";
+    files["/news/dot.png"] = AsText(Picture(8, 6, green).EncodePng());
+
+    ASSERT_EQ(Load(server.Url("/news/新 版.html")), WebView::State::Loaded);
+    const Picture shot = RenderScreen();
+    EXPECT_EQ(Extent(shot, red), (Rect{0, 50, 200, 20}));
+    EXPECT_EQ(Extent(shot, green).width, 16);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("Version 2.0 更新公告"));
+}
+
+TEST_F(WebViewTest, ScrollsByWheelAndDragWithinThePageAndTheView) {
+    files["/"] = R"(<body style="margin: 0"><div style="height: 200px; background: #f00">top</div>
+                    <div style="height: 25px; background: #00f">end</div>)";
+    Load(server.Url("/"));
+    Pointer::Scroll({200, 100}, -3);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("top"));
+
+    Pointer::Scroll({200, 100}, 100);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("end"));
+    EXPECT_EQ(Extent(RenderScreen(), red), (Rect{0, 50, 400, 100}));
+
+    Pointer pointer;
+    pointer.Press({200, 100});
+    pointer.Move({200, 130});
+    EXPECT_EQ(Extent(RenderScreen(), blue).y, 180);
+}
+
+TEST_F(WebViewTest, ReadsNoLocalFiles) {
+    const std::string page = "file://" + WriteFile(dataFolder / "page.html", "secret").string();
+    const std::string sheet = WriteFile(dataFolder / "a.css", "body { background: #f00 }");
+    const std::string picture = WriteFile(dataFolder / "a.png", AsText(Picture(9, 9, red).EncodePng()));
+    files["/"] = fmt::format(R"(<link rel="stylesheet" href="file://{}"><img src="file://{}">
+                                <base href="file:///"><img src="{}">public)",
+                             sheet, picture, picture);
+    EXPECT_EQ(Load(page), WebView::State::Failed);
+    EXPECT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    EXPECT_TRUE(Extent(RenderScreen(), red).IsEmpty());
+}
+
+TEST_F(WebViewTest, APageThatCannotBeShownLeavesTheRestUsable) {
+    Show(R"({"name": "close", "components": [{"type": "RectTransform", "anchor": [1, 0], "size": [40, 40]},
+                                             {"type": "Image"}, {"type": "Button"}]})");
+    files["/deep"] = ReplaceAll(std::string(3000, '*'), "*", "<div>");
+    files["/huge"] = std::string(600'000, 'x');
+    for (const std::string& url :
+         {server.Url("/absent"), server.Url("/deep"), server.Url("/huge"), {"no address"}}) {
+        log.Clear();
+        EXPECT_EQ(Load(url), WebView::State::Failed) << url;
+        EXPECT_TRUE(log.Contains("the web view cannot show its page")) << url;
+        EXPECT_TRUE(ClickButton("close"));
+    }
+    for (const char* odd : {"", "\xff\xfe<p>\xe4</b></table><img><link><base><li>", "<frameset>"}) {
+        files["/odd"] = odd;
+        view.ClearCache();
+        EXPECT_EQ(Load(server.Url("/odd")), WebView::State::Loaded);
+        EXPECT_TRUE(ClickButton("close"));
+    }
+    EXPECT_THAT(log.Errors(), IsEmpty());
+}
+
+TEST_F(WebViewTest, FramesGoOnWhileItWaitsAndTheLatestLoadWins) {
+    files = {{"/slow", "slow"}, {"/quick", "quick"}};
+    view.Load(server.Url("/slow"));
+    EXPECT_TRUE(StepUntil([&] { return requests == 1; }));
+    Load(server.Url("/quick"));
+    slowMayAnswer.set_value();
+
+    Load(server.Url("/quick"));
+    EXPECT_EQ(requests, 2);
+    view.ClearCache();
+    Load(server.Url("/quick"));
+    EXPECT_EQ(requests, 3);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("quick"));
+}
+
+}  // namespace
