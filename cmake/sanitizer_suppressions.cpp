@@ -1,9 +1,11 @@
-// Part of every program that is built with sanitizers. It excuses the font libraries, and nothing else.
+// Part of every program that is built with sanitizers. It excuses system libraries only.
 // NOLINTBEGIN(bugprone-reserved-identifier): the sanitizers' names
 
 /// Fontconfig keeps its configuration until the process ends, linked by offsets that look like no pointer.
+/// D-Bus loses a buffer when SDL, opening a window, looks for a session bus on a machine without one.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
 }
 
 /// A program's standard error stays its own when nothing but the above has leaked.

@@ -20,6 +20,18 @@ bool HasVariable(const char* name) {
     return value && *value;
 }
 
+/// `screen`, made small enough for a desktop of that size. Its shape and its size in inches stay, so a phone
+/// is still taken for a phone.
+Screen FitToDesktop(Screen screen, int desktopWidth, int desktopHeight) {
+    const double factor = shareOfDesktop * std::min(static_cast<double>(desktopWidth) / screen.width,
+                                                    static_cast<double>(desktopHeight) / screen.height);
+    if (factor <= 0 || factor >= 1) return screen;
+    screen.width = static_cast<int>(std::lround(screen.width * factor));
+    screen.height = static_cast<int>(std::lround(screen.height * factor));
+    screen.dpi *= static_cast<float>(factor);
+    return screen;
+}
+
 SDL_Window* OpenWindow(bool exactSize) {
     Screen screen = GetScreen();
     SDL_Rect desktop;
@@ -39,16 +51,6 @@ Vector2 ToPoint(int x, int y) {
 }
 
 }  // namespace
-
-Screen FitToDesktop(Screen screen, int desktopWidth, int desktopHeight) {
-    const double factor = shareOfDesktop * std::min(static_cast<double>(desktopWidth) / screen.width,
-                                                    static_cast<double>(desktopHeight) / screen.height);
-    if (factor <= 0 || factor >= 1) return screen;
-    screen.width = static_cast<int>(std::lround(screen.width * factor));
-    screen.height = static_cast<int>(std::lround(screen.height * factor));
-    screen.dpi *= static_cast<float>(factor);
-    return screen;
-}
 
 Window::VideoSystem::VideoSystem() {
     if (!HasVariable("DISPLAY") && !HasVariable("WAYLAND_DISPLAY")) throw WindowError("there is no display");

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/core/event.h"
-#include "platform/engine/screen.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/renderer.h"
 
@@ -19,10 +18,6 @@ namespace Platform {
 struct WindowError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-/// `screen`, made small enough for a desktop of that size. Its shape and its size in inches stay, so a phone
-/// is still taken for a phone.
-Screen FitToDesktop(Screen screen, int desktopWidth, int desktopHeight);
 
 class Window {
 public:
