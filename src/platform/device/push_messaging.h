@@ -53,7 +53,7 @@ public:
     /// Checks, and if it can mends, what the service needs of the device. `problem` names the status that
     /// stands in the way, and is absent when the service is available.
     virtual void CheckDependencies(std::function<void(std::optional<std::string> problem)> done) = 0;
-    /// Replaces the listener; nothing removes it.
+    /// Replaces the listener, or with `std::nullopt` removes it.
     virtual void SetListener(std::optional<Listener> listener) = 0;
 
     virtual void RequestPermission(Completion done) = 0;

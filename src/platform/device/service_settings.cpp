@@ -41,7 +41,8 @@ ServiceKeys::ServiceKeys()
       crashAndroidId(ReadServiceText("crashReports", "androidId")),
       crashAndroidKey(ReadServiceText("crashReports", "androidKey")),
       crashIosId(ReadServiceText("crashReports", "iosId")),
-      crashIosKey(ReadServiceText("crashReports", "iosKey")) {}
+      crashIosKey(ReadServiceText("crashReports", "iosKey")),
+      consentTestDeviceIds(Read<std::vector<std::string>>("consent", "testDeviceIds")) {}
 
 const ServiceKeys& GetServiceKeys() {
     return GetServices().GetOrCreate<ServiceKeys>();

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -25,6 +26,8 @@ struct ServiceKeys {
     std::string crashAndroidKey;
     std::string crashIosId;
     std::string crashIosKey;
+
+    std::vector<std::string> consentTestDeviceIds;
 };
 
 /// Read on first use.

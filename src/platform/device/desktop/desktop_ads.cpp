@@ -22,7 +22,7 @@ public:
         const Outcome outcome = std::exchange(m_spent, true) ? Outcome::ShowFails : m_outcome;
         GetMainThread()->Post([outcome, listener = m_listener, onReward = std::move(onReward)] {
             if (outcome == Outcome::ShowFails) {
-                listener.onFailed({"The ad could not be shown", "ShowFailed"});
+                listener.onFailed({"The ad could not be shown", "The settings make this ad fail"});
                 return;
             }
             listener.onOpened();

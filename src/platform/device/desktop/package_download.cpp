@@ -15,9 +15,10 @@ constexpr std::chrono::seconds stallTimeout{30};
 constexpr std::uint64_t maxPackageSize = std::uint64_t{4} << 30;
 
 // A run that was killed leaves its unfinished file behind.
-void RemoveAllBeside(const fs::path& target) {
-    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
-        if (entry.path() != target) fs::remove(entry.path());
+void RemoveUnfinished(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name.starts_with('.') && name.ends_with(".tmp")) fs::remove(entry.path());
     }
 }
 
@@ -40,7 +41,7 @@ std::string PackageDownload::Start(const std::string& url) {
     try {
         CheckHttpUrl(url);
         fs::create_directories(m_target.parent_path());
-        RemoveAllBeside(m_target);
+        RemoveUnfinished(m_target.parent_path());
         Send(url);
     } catch (const std::exception& error) {
         Finish(error.what());

@@ -10,7 +10,7 @@ namespace Platform {
 /// Must live as long as the engine runs frames.
 class PackageDownload {
 public:
-    /// `folder` is this object's alone. The package is always "update.apk" in it, whatever its address.
+    /// The package is always "update.apk" in `folder`, whatever its address.
     explicit PackageDownload(const std::filesystem::path& folder) : m_target(folder / "update.apk") {}
 
     /// Gives "started", "busy" or "failed" at once. The file appears only when whole; a failure, now or
