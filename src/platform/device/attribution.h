@@ -1,5 +1,5 @@
-// Install attribution: where the player came from, deep links and invite links. Main thread only, its events
-// included.
+// Install attribution: where the player came from, deep links and invite links.
+// Main thread only, its events included.
 #pragma once
 
 #include <optional>

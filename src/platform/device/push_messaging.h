@@ -1,5 +1,5 @@
-// Push messages, their topics and the registration token. Call it on the main thread; it may call back on
-// any.
+// Push messages, their topics and the registration token.
+// Call it on the main thread; it may call back on any.
 #pragma once
 
 #include <functional>

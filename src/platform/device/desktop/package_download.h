@@ -1,5 +1,5 @@
-// Fetches a new application package. A desktop cannot install it, so the log says where it is. Main thread
-// only.
+// Fetches a new application package. A desktop cannot install it, so the log says where it is.
+// Main thread only.
 #pragma once
 
 #include <filesystem>

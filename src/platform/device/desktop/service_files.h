@@ -21,8 +21,7 @@ public:
 
     explicit ServiceFiles(std::filesystem::path folder);
 
-    /// Adds the object, with the time unless it has one, as a line of "<journal>.jsonl". False if that
-    /// failed.
+    /// Adds the object, with the time unless it has one, as a line of "<journal>.jsonl". False on failure.
     bool Append(const std::string& journal, const Json& record);
 
     /// Empty when nothing is remembered under that key.
