@@ -56,6 +56,13 @@ public:
 
     void Clear() { m_slots.reset(); }
 
+    /// Like `Clear`, and a notification that is under way calls no further handler either.
+    void Silence() {
+        if (!m_slots) return;
+        for (const auto& slot : *m_slots) slot->ownerAlive = false;
+        Clear();
+    }
+
     void operator()(Args... args) {
         if (!m_slots) return;
         for (const auto& slot : *m_slots) {
