@@ -1,11 +1,17 @@
 #include "platform/ui/pointer.h"
 
 #include "platform/core/log.h"
+#include "platform/engine/services.h"
+#include "platform/engine/time.h"
 #include "platform/ui/pointer_handler.h"
 #include "platform/ui/ui_frame.h"
 
 namespace Platform {
 namespace {
+
+struct LatestPress {
+    std::int64_t frame = -1;
+};
 
 Handle<SceneObject> ReceiverAt(Vector2 position) {
     return UiFrame::Compose().HitTest(position);
@@ -25,6 +31,7 @@ void Notify(const Handle<SceneObject>& object, void (PointerHandler::*call)(Para
 }  // namespace
 
 void Pointer::Press(Vector2 position) {
+    GetServices().GetOrCreate<LatestPress>().frame = GetTime().FrameCount();
     // The release of an earlier press may have been lost, with the focus for example.
     Notify(m_pressed, &PointerHandler::OnPointerUp, PointerEvent{position});
     m_pressed = ReceiverAt(position);
@@ -44,6 +51,10 @@ void Pointer::Release(Vector2 position) {
 
 void Pointer::Scroll(Vector2 position, float steps) {
     Notify(ReceiverAt(position), &PointerHandler::OnScroll, steps);
+}
+
+bool Pointer::WentDownThisFrame() {
+    return GetServices().GetOrCreate<LatestPress>().frame == GetTime().FrameCount();
 }
 
 void ClickAt(Vector2 position) {

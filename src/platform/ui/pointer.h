@@ -13,6 +13,9 @@ public:
     /// Positive steps go towards the end of the content.
     static void Scroll(Vector2 position, float steps);
 
+    /// Whether a pointer was pressed in this frame, on a widget or not.
+    static bool WentDownThisFrame();
+
 private:
     Handle<SceneObject> m_pressed;
 };
