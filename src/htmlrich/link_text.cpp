@@ -26,11 +26,6 @@ std::int32_t CountVertices(std::string_view text) {
     return count;
 }
 
-std::string WithoutQuotes(const std::string& target) {
-    const bool quoted = target.size() >= 2 && target.starts_with('"') && target.ends_with('"');
-    return quoted ? target.substr(1, target.size() - 2) : target;
-}
-
 /// A new line shows in a character's top. Its left edge would not do: two lines may start at the same one.
 std::vector<Rect> BoxesOf(const LinkText::HyperlinkInfo& link, const std::vector<Vector2>& vertices) {
     std::vector<Rect> boxes;
@@ -86,7 +81,7 @@ std::string LinkText::GetOutputText(const std::string& outputText) {
     for (std::string before, target, text; RE2::Consume(&rest, HrefRegex(), &before, &target, &text);) {
         const std::int32_t start = vertexCount + CountVertices(before);
         vertexCount = start + CountVertices(text);
-        m_HrefInfos.push_back({start, vertexCount - 1, WithoutQuotes(target)});
+        m_HrefInfos.push_back({start, vertexCount - 1, std::string(Unquoted(target))});
         shown.append(before).append(text);
     }
     return shown.append(rest.begin(), rest.end());

@@ -33,11 +33,6 @@ std::optional<Kind> FindKind(std::string_view name, MarkupDialect dialect) {
     return kind;
 }
 
-std::string_view Unquoted(std::string_view value) {
-    const bool quoted = value.size() >= 2 && value.starts_with('"') && value.ends_with('"');
-    return quoted ? value.substr(1, value.size() - 2) : value;
-}
-
 std::optional<LineAlignment> ParseAlignment(std::string_view value) {
     if (value == "left") return LineAlignment::Left;
     if (value == "center") return LineAlignment::Center;
@@ -155,6 +150,11 @@ private:
 };
 
 }  // namespace
+
+std::string_view Unquoted(std::string_view value) {
+    const bool quoted = value.size() >= 2 && value.starts_with('"') && value.ends_with('"');
+    return quoted ? value.substr(1, value.size() - 2) : value;
+}
 
 RichText ParseRichText(std::string_view markup, MarkupDialect dialect) {
     Builder builder;

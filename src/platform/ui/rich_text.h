@@ -54,6 +54,9 @@ struct RichText {
     std::vector<SourceCharacter> source;
 };
 
+/// A tag's value without the one pair of double quotes that may stand around it.
+std::string_view Unquoted(std::string_view value);
+
 /// Takes any bytes, in time proportional to their count. A tag that is unknown, has a bad value or lacks its
 /// partner stays in the text as written.
 RichText ParseRichText(std::string_view markup, MarkupDialect dialect);
