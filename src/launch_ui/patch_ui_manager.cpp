@@ -120,6 +120,11 @@ void PatchUIManager::AutoFillScreenHeight(ObjectHandle widget) {
     SetFillScale(*widget, std::max(m_UICanvas->Size().y / static_cast<float>(referenceResolutionH), 1.0F));
 }
 
+void PatchUIManager::FitBackground(SceneObject& background) {
+    AutoFillScreenHeight(&background);
+    if (IsPad()) background.localScale = background.localScale * (1 - TabletShrink());
+}
+
 void PatchUIManager::AutoFillScreenWidth(Handle<CanvasScaler> scaler, ObjectHandle widget) {
     if (!scaler || !widget) return;
     const float screen = ScreenAspect();

@@ -1,8 +1,10 @@
-// The launcher's UI root: its canvas, its camera, and the rule that fits one design to phones and tablets.
-// It is placed in the launch scene, never created by code. Main thread only.
+// The launcher's UI root: its canvas, its camera, the rule that fits one design to phones and tablets, and
+// the launcher's four windows. It is placed in the launch scene, never created by code. Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@
 #include "platform/ui/canvas_scaler.h"
 
 namespace Patch {
+
+class PatchDataObj;
 
 enum class SCREENDIR : std::int32_t { NONE = 0, PORTRAIT = 1, LANDSCAPE = 2 };
 
@@ -50,6 +54,8 @@ public:
 
     /// Scales a background of the design's height so that it covers the canvas's.
     void AutoFillScreenHeight(ObjectHandle widget);
+    /// That fill and then, on a tablet, the shrink: what a window does to its background.
+    void FitBackground(Platform::SceneObject& background);
     static void AutoFillScreenWidth(Platform::Handle<Platform::CanvasScaler> scaler, ObjectHandle widget);
 
     static bool IsPad();
@@ -72,10 +78,51 @@ public:
         return existing ? existing : &obj.AddComponent<T>();
     }
 
+    // The windows. Adding one that exists changes nothing; one whose template cannot be loaded is logged and
+    // left out; an operation on one that is absent does nothing.
+    void AddLaunchWnd(std::shared_ptr<PatchDataObj> data);
+    /// A new one takes the launch window's place on the screen. False when there is none afterwards.
+    bool AddUpdateWnd(std::shared_ptr<PatchDataObj> data);
+    void AddLowMemWnd();
+    /// An existing notice gets the new title and callbacks. False when there is none afterwards.
+    bool AddNoticeWnd(const std::string& url, const std::string& title, bool force,
+                      std::function<void()> update, std::function<void()> close);
+    /// Puts an object under "CanvasRoot", on the UI layer.
+    void AddUI(ObjectHandle transform);
+
+    void RemoveNoticeWnd();
+    void RemoveUpdateWnd();
+    /// After a second of game time.
+    void RemoveLaunchWnd();
+    /// Removes the launch and update windows. Always true.
+    bool Dispose();
+
+    // A hidden window has its canvas switched off, and goes on working.
+    void ActiveLaunchWnd(bool value);
+    void ActiveLaunchUpdateWnd(bool value);
+    /// These two show one of the launch and update windows and hide the other.
+    void ShowUpdateWnd();
+    void HideUpdateWnd();
+
+    void ActiveLaunchSlider(bool value);
+    /// On the launch window's debug line; it opens no window.
+    void AddErrorWndCUID(const std::string& msg);
+    /// Confirms on the launch data, as the retry button does.
+    void RemoveErrorWnd();
+    void SetPatchDataObj(std::shared_ptr<PatchDataObj> obj) { _patchDataObj = std::move(obj); }
+
 protected:
     void Awake() override;
 
 private:
+    // Sort orders; the higher is on top.
+    static constexpr int TopLayer = 31000;
+    static constexpr int LaunchWndLayer = TopLayer + 1;
+    static constexpr int UpdateWndLayer = TopLayer + 2;
+    static constexpr int ErrorWndLayer = TopLayer + 3;
+    static constexpr int NoticeWndLayer = TopLayer + 5;
+
+    static Platform::Routine DelayOneSecond(std::function<void()> callback);
     void InitUIRoot();
     static Platform::SceneObject& CreateUIRoot(const std::string& name = "UICanvas");
 
@@ -83,6 +130,12 @@ private:
     Platform::Handle<Platform::Canvas> m_UICanvas;
     Platform::Handle<Platform::Camera> m_UICamera;
     bool m_init_ok = false;
+
+    std::shared_ptr<PatchDataObj> _patchDataObj;
+    ObjectHandle launchWnd, updateWnd, lowMemWnd, noticeWnd;
+    /// Failed loads of the launch and of the notice window's template, over the manager's life.
+    int tryLoadLaunchTplCount = 0;
+    int reloadCount = 0;
 };
 
 }  // namespace Patch

@@ -1,0 +1,71 @@
+#include "launch_ui/notice_wnd.h"
+
+#include "launch_ui/patch_ui_manager.h"
+#include "platform/engine/template_fields.h"
+
+using namespace Platform;
+
+namespace Patch {
+namespace {
+
+const bool registered = RegisterComponent<NoticeWnd>("NoticeWnd");
+
+}  // namespace
+
+void NoticeWnd::Bind(TemplateFields& fields) {
+    fields.Require("titleTxt", titleTxt);
+    fields.Require("webView", webView);
+    fields.Require("startBtn", startBtn);
+    fields.Require("updateBtn", updateBtn);
+    fields.Require("closeBtn", closeBtn);
+}
+
+void NoticeWnd::Awake() {
+    m_clicks.push_back(startBtn->onClick.Subscribe([this] { OnCloseBtnClick(); }));
+    m_clicks.push_back(updateBtn->onClick.Subscribe([this] { OnUpdateBtnClick(); }));
+    m_clicks.push_back(closeBtn->onClick.Subscribe([this] { OnCloseBtnClick(); }));
+}
+
+void NoticeWnd::ShowNotice(std::string noticeUrl, const std::string& title, bool force,
+                           std::function<void()> update, std::function<void()> close) {
+    onUpdateAction = std::move(update);
+    onCloseAction = std::move(close);
+    titleTxt->SetText(title);
+    startBtn->Owner().SetActive(!force);
+    url = std::move(noticeUrl);
+}
+
+void NoticeWnd::Clear() {
+    onUpdateAction = nullptr;
+    onCloseAction = nullptr;
+    if (webView) webView->ClearCache();
+}
+
+void NoticeWnd::Start() {
+    if (!url.empty()) StartRoutine(LoadPage());
+}
+
+Routine NoticeWnd::LoadPage() {
+    const auto canvas = Owner().GetComponent<Canvas>();
+    while (canvas && !canvas->WorldCamera()) co_await NextFrame();
+    webView->Owner().SetActive(true);
+    webView->Load(url);
+    webView->Show();
+}
+
+// Both call a copy, because the action may replace or clear itself.
+
+void NoticeWnd::OnUpdateBtnClick() {
+    if (const auto action = onUpdateAction) action();
+}
+
+void NoticeWnd::OnCloseBtnClick() {
+    if (const auto action = onCloseAction) action();
+    if (const auto ui = PatchUIManager::Instance()) {
+        ui->RemoveNoticeWnd();
+    } else {
+        Owner().Destroy();  // the notice outlives the manager when the game takes over
+    }
+}
+
+}  // namespace Patch

@@ -1,0 +1,42 @@
+// The notice of a new application: a web page, and buttons that hand the player's choice back.
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/button.h"
+#include "platform/ui/label.h"
+#include "platform/ui/web_view.h"
+
+namespace Patch {
+
+class NoticeWnd final : public Platform::Component {
+public:
+    /// With `force` there is no start button. `update` leaves the window open; `close` is followed by its
+    /// removal. A window that already shows a page keeps it.
+    void ShowNotice(std::string noticeUrl, const std::string& title, bool force, std::function<void()> update,
+                    std::function<void()> close);
+    /// Drops both callbacks and the web view's cache.
+    void Clear();
+
+private:
+    void Bind(Platform::TemplateFields& fields) override;
+    void Awake() override;
+    void Start() override;
+
+    Platform::Routine LoadPage();
+    void OnUpdateBtnClick();
+    void OnCloseBtnClick();
+
+    Platform::Handle<Platform::Label> titleTxt;
+    Platform::Handle<Platform::WebView> webView;
+    Platform::Handle<Platform::Button> startBtn, updateBtn, closeBtn;
+    std::string url;
+    std::function<void()> onUpdateAction;
+    std::function<void()> onCloseAction;
+    std::vector<Platform::Subscription> m_clicks;
+};
+
+}  // namespace Patch
