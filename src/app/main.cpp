@@ -1,0 +1,69 @@
+// orvi-launcher: reads the flags, picks the backends, and loads the first scene, which does the rest.
+
+#include <iostream>
+
+#include "app/flags.h"
+#include "launch/base/client_config.h"
+#include "launch/update/version_number.h"
+#include "platform/device/desktop/desktop_services.h"
+#include "platform/display/display.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/resources.h"
+#include "platform/packages/package_manager.h"
+
+using namespace Platform;
+
+namespace {
+
+EngineOptions ChooseOptions(const Flags& flags) {
+    EngineOptions options{.appFolder = flags.app,
+                          .dataFolder = flags.data,
+                          .settings = Settings::Load(flags.app / "settings.json"),
+                          .device = DeviceFacts::OfThisMachine(),
+                          .screen = flags.screen.value_or(Screen())};
+    options.device.systemMemoryMb = flags.memoryMb.value_or(options.device.systemMemoryMb);
+    options.settings.version = flags.appVersion.value_or(options.settings.version);
+
+    try {
+        Patch::PackVersion(options.settings.version);
+    } catch (const std::invalid_argument& error) {
+        throw std::invalid_argument((flags.appVersion ? "--app-version: " : "settings.json: ") +
+                                    std::string(error.what()));
+    }
+    CheckPackageKey(options.settings);
+    return options;
+}
+
+// Inside the scene a bad configuration would only be logged, and the player left at a launch that cannot end.
+void CheckClientConfig() {
+    try {
+        if (Patch::ClientConfig::Load().GetCurServerInfo()) return;
+        throw std::runtime_error("no entry of serverList has selectSeverType as its serverId");
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(error.what()) + "; mend resources/ClientConfig.json");
+    }
+}
+
+int Launch(const Flags& flags) {
+    Engine engine(ChooseOptions(flags));
+    CheckClientConfig();
+    const auto firstScene = Resources::LoadTemplate("LaunchScene");
+    if (!firstScene) throw std::runtime_error("the first scene, resources/LaunchScene.json, is missing");
+
+    ProvideDesktopServices();
+    AttachDisplay({.headless = flags.headless, .exactSize = flags.screen.has_value()});
+    GetScene().Load(*firstScene);
+    return engine.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const auto flags = Flags::Parse(argc, argv);
+        return flags ? Launch(*flags) : 0;
+    } catch (const std::exception& error) {
+        std::cerr << "orvi-launcher: " << error.what() << '\n';
+        return 2;
+    }
+}
