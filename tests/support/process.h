@@ -22,6 +22,7 @@ public:
     /// Kills it if it still runs. If the test has failed, prints what it wrote.
     ~Process();
 
+    pid_t Id() const { return m_id; }
     void WriteInput(std::string_view text) const;
     void CloseInput();
     void Signal(int signal) const;
