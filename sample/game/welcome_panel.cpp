@@ -6,6 +6,7 @@
 #include "launch/base/rich_text.h"
 #include "platform/core/text.h"
 #include "platform/engine/application.h"
+#include "platform/engine/preferences.h"
 #include "platform/packages/package_manager.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
@@ -17,10 +18,11 @@ void WelcomePanel::Init() {
 
     const auto news =
         PackageManager::FindPackage(AssetRes::AssetResMgr::ASSET_PACKAGE)->LoadAsset("news", AssetType::Text);
-    if (const Bytes* const html = news->AsTextAsset()) {
-        GetComponentByName<Label>("Text_News")
-            ->SetText(Patch::PatchUtil::GetRichTextFromHtml(std::string(Trim(AsText(*html)))));
-    }
+    if (!news->AsTextAsset()) return;
+    // The link leads to the community page, whose address the launcher got from the menu service.
+    const std::string html =
+        FillPattern(Trim(AsText(*news->AsTextAsset())), GetPreferences().GetString("community_url"));
+    GetComponentByName<Label>("Text_News")->SetText(Patch::PatchUtil::GetRichTextFromHtml(html));
 }
 
 void WelcomePanel::OnShow(const std::any& param) {
