@@ -13,7 +13,7 @@ using namespace Platform;
 namespace Patch::SDKUtil {
 namespace {
 
-const TextPairs _AFPurchaseFieldConvert{
+const TextPairs AFPurchaseFieldConvert{
     {"price", "af_revenue"}, {"currencyCode", "af_currency"}, {"productId", "af_content_id"}};
 
 Attribution& Service() {
@@ -81,7 +81,7 @@ void AppsFlyerEventC(const std::string& eventJson) {
     std::string eventName;
     TextPairs values;
     for (const auto& [key, value] : ParseEventJson(eventJson).value_or(TextPairs())) {
-        const std::string* const newKey = FindValue(_AFPurchaseFieldConvert, key);
+        const std::string* const newKey = FindValue(AFPurchaseFieldConvert, key);
         SetValue(values, newKey ? *newKey : key, value);
         if (key == eventNameKey) eventName = value;
     }

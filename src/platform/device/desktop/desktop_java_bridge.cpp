@@ -43,7 +43,7 @@ JavaRef MakePackageList(const std::vector<Text>& names) {
 }
 
 JavaRef MakeActivity() {
-    const auto manager = std::make_shared<LocalJavaObject>("android.content.pm.PackageManager");
+    auto manager = std::make_shared<LocalJavaObject>("android.content.pm.PackageManager");
     manager->Define<std::int32_t>("getInstalledPackages", [](std::int32_t /*flags*/) {
         return MakePackageList(Machine::InstalledApplications());
     });
