@@ -1,6 +1,7 @@
 // The sample game's entry: what any game does to take over from the launcher.
 
 #include "extend/callback_manager.h"
+#include "game/test01.h"
 #include "game/welcome_panel.h"
 #include "platform/core/log.h"
 #include "platform/display/display.h"
@@ -34,4 +35,5 @@ class GameClient final : public Component {
 
 void OrviModuleEntry() {
     RegisterComponent<GameClient>("GameClient");
+    RegisterComponent<Test01>("Test01");
 }

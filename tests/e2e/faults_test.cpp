@@ -26,11 +26,11 @@ int SeedCount() {
 struct SeededFaultTest : Testing::LauncherFixture, WithParamInterface<int> {};
 
 TEST_P(SeededFaultTest, AfterAKillAtAnyMomentTheNextLaunchReachesTheNewBuild) {
-    // The moment is one of the update's 40 or so requests plus a little, so that it falls inside the update
-    // however fast the machine is.
+    // The moment is the end of one of the update's first 39 requests, plus a little. The 40th is the last,
+    // so the kill falls inside the update however fast the machine is.
     std::mt19937 random(GetParam());
-    const auto requests = static_cast<std::ptrdiff_t>(1 + random() % 41);
-    const std::chrono::microseconds extra(random() % 40'000);
+    const auto requests = static_cast<std::ptrdiff_t>(1 + random() % 39);
+    const std::chrono::microseconds extra(random() % 20'000);
     StartServer({"--bandwidth", "8000"});
     StartLauncher();
     ASSERT_TRUE(Testing::Eventually(

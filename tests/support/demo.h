@@ -30,7 +30,7 @@ struct Demo {
         return Platform::Digest(Platform::Digest::Algorithm::Sha256).AddFile(content / source).Finish();
     }
 
-    static constexpr const char* gameModule = "ScriptsPackage/Assemblies/dll_OrviGame.bytes";
+    static constexpr const char* gameModule = "ScriptsPackage/Assemblies/dll_OrviGame.so";
     static constexpr const char* clientTemplate =
         "DefaultPackage/Assets/ResourcesRoot/Prefabs/GameClient.json";
 
