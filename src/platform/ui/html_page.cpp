@@ -103,6 +103,7 @@ public:
         m_document = litehtml::document::createFromUTF8(html.c_str(), this, &m_context);
         m_files = nullptr;
     }
+    virtual ~Host() = default;
 
     const std::vector<std::string>& MissingFiles() const { return m_missing; }
 

@@ -31,7 +31,7 @@ std::string OnOneLine(std::string_view text) {
 
 Handle<Button> ButtonAround(Handle<SceneObject> object) {
     for (; object; object = object->Parent()) {
-        const auto button = object->GetComponent<Button>();
+        auto button = object->GetComponent<Button>();
         if (button && button->IsEnabled()) return button;
     }
     return nullptr;

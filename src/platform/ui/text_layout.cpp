@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include "platform/core/text.h"
 #include "platform/ui/painter.h"
 
 namespace Platform {
@@ -144,10 +145,11 @@ std::vector<Rect> TextLayout::Cells() const {
         while (cells.size() < glyphsEnd) {
             const std::size_t position = cells.size();
             const float leading = edge(position, false), trailing = edge(position, true);
-            const auto length =
-                static_cast<std::size_t>(g_utf8_skip[static_cast<guchar>(m_content.text[position])]);
-            cells.resize(position + length, {std::min(leading, trailing), line->box.y,
-                                             std::abs(trailing - leading), line->box.height});
+            std::string_view rest = std::string_view(m_content.text).substr(position);
+            TakeCodePoint(rest);
+            cells.resize(
+                m_content.text.size() - rest.size(),
+                {std::min(leading, trailing), line->box.y, std::abs(trailing - leading), line->box.height});
         }
         // A line feed belongs to no line; it gets an empty cell at the end of the one that it closes.
         const std::size_t end =
