@@ -148,9 +148,9 @@ std::shared_ptr<Downloader> AssetPackage::CreateDownloaderFor(
     const auto host = std::dynamic_pointer_cast<HostSource>(m_source);
     if (!CheckManifest(*downloader) || !host) return downloader;
 
-    std::vector<AssetInfo> missing;
+    DownloadList missing;
     for (const AssetInfo& asset : m_manifest->Assets()) {
-        if (wanted(asset) && !host->HasLocally(asset)) missing.push_back(asset);
+        if (wanted(asset) && !host->HasLocally(asset)) missing.emplace_back(m_manifest, &asset);
     }
     downloader->m_host = host;
     downloader->m_worker = m_updateWorker;

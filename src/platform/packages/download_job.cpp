@@ -8,8 +8,8 @@
 
 namespace Platform {
 
-DownloadJob::DownloadJob(std::shared_ptr<HostSource> host, std::vector<AssetInfo> files,
-                         const DownloadOptions& options, std::function<void()> onNews)
+DownloadJob::DownloadJob(std::shared_ptr<HostSource> host, DownloadList files, const DownloadOptions& options,
+                         std::function<void()> onNews)
     : m_host(std::move(host)), m_files(std::move(files)), m_options(options), m_onNews(std::move(onNews)) {}
 
 template <typename Change>
@@ -28,7 +28,7 @@ void DownloadJob::Run(const std::stop_token& stop) {
         m_host->Cache().CreateFolder();
         RunThreads();
     } catch (const std::exception& error) {
-        Fail(m_files.front(), error.what());
+        Fail(*m_files.front(), error.what());
     }
     if (!m_stop.stop_requested()) m_host->RemoveUnlistedFiles();
     Update([this] { m_state.ended = true; });
@@ -51,18 +51,19 @@ void DownloadJob::RunThreads() {
 }
 
 void DownloadJob::FetchFiles() {
-    const AssetInfo* file = &m_files.front();
+    const AssetInfo* file = m_files.front().get();
     try {
         FileFetcher fetcher(*m_host, m_options, m_stop.get_token());
         while (!m_stop.stop_requested()) {
             Update([&] {
-                file = m_state.startedFiles < m_files.size() ? &m_files[m_state.startedFiles++] : nullptr;
+                file =
+                    m_state.startedFiles < m_files.size() ? m_files[m_state.startedFiles++].get() : nullptr;
             });
             if (!file) return;
             FetchFile(fetcher, *file);
         }
     } catch (const std::exception& error) {
-        Fail(file ? *file : m_files.back(), error.what());
+        Fail(file ? *file : *m_files.back(), error.what());
     }
 }
 

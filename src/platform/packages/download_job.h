@@ -34,8 +34,8 @@ public:
 
     /// `onNews` is called, on any thread, at the first change after each `TakeState`, so a reader that looks
     /// once a frame is told once a frame.
-    DownloadJob(std::shared_ptr<HostSource> host, std::vector<AssetInfo> files,
-                const DownloadOptions& options, std::function<void()> onNews);
+    DownloadJob(std::shared_ptr<HostSource> host, DownloadList files, const DownloadOptions& options,
+                std::function<void()> onNews);
 
     /// Blocks until every file is cached, one has failed, or it is stopped.
     void Run(const std::stop_token& stop);
@@ -54,7 +54,7 @@ private:
     void Update(const Change& change);
 
     std::shared_ptr<HostSource> m_host;
-    std::vector<AssetInfo> m_files;
+    DownloadList m_files;
     DownloadOptions m_options;
     std::function<void()> m_onNews;
     std::stop_source m_stop;

@@ -58,13 +58,13 @@ void Downloader::Cancel() {
     if (m_job) m_job->Stop();
 }
 
-void Downloader::Add(const std::vector<AssetInfo>& files) {
-    std::unordered_set<std::string> listed;
-    for (const AssetInfo& file : m_files) listed.insert(file.sha256);
-    for (const AssetInfo& file : files) {
-        if (!listed.insert(file.sha256).second) continue;
+void Downloader::Add(const DownloadList& files) {
+    std::unordered_set<std::string_view> listed(m_files.size() + files.size());
+    for (const auto& file : m_files) listed.insert(file->sha256);
+    for (const auto& file : files) {
+        if (!listed.insert(file->sha256).second) continue;
         m_files.push_back(file);
-        m_progress.totalBytes += static_cast<std::int64_t>(file.size);
+        m_progress.totalBytes += static_cast<std::int64_t>(file->size);
         ++m_progress.totalCount;
     }
 }
@@ -99,7 +99,7 @@ void Downloader::ReportStarts(std::size_t startedFiles) {
     const std::chrono::duration<double> budget = PackageManager::Initialize().TimeBudget();
     const double deadline = GetTime().RealTime() + budget.count();
     while (m_reportedStarts < startedFiles && !IsDone()) {
-        Notify(onFileStart, m_files[m_reportedStarts++]);
+        Notify(onFileStart, *m_files[m_reportedStarts++]);
         if (GetTime().RealTime() > deadline) return;
     }
 }

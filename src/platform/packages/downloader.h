@@ -38,6 +38,9 @@ struct DownloadProgress {
     bool operator==(const DownloadProgress&) const = default;
 };
 
+/// Entries that each keep their manifest alive, so that a long list costs the main thread no copies.
+using DownloadList = std::vector<std::shared_ptr<const AssetInfo>>;
+
 /// Made by `AssetPackage`. Letting go of it cancels it. It may outlive the engine.
 class Downloader final : public Operation, public std::enable_shared_from_this<Downloader> {
 public:
@@ -72,7 +75,7 @@ private:
 
     Downloader(std::string packageName, const DownloadOptions& options);
 
-    void Add(const std::vector<AssetInfo>& files);
+    void Add(const DownloadList& files);
     void Report();
     void ReportStarts(std::size_t startedFiles);
 
@@ -80,7 +83,7 @@ private:
     DownloadOptions m_options;
     std::shared_ptr<HostSource> m_host;
     std::weak_ptr<Worker> m_worker;
-    std::vector<AssetInfo> m_files;
+    DownloadList m_files;
     std::shared_ptr<DownloadJob> m_job;
     std::size_t m_reportedStarts = 0;
     DownloadProgress m_progress;
