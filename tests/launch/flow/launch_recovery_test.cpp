@@ -111,14 +111,13 @@ TEST_F(LaunchRecoveryTest, AfterAManifestFailureTheRetryFollowsTheVersionService
 }
 
 TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
+    const auto inTheWay = WriteFile(engine.dataFolder / "packages/DefaultPackage", "not a folder");
     Launch();
-    // The key is the one thing without which a package refuses to start in host mode.
-    auto& key = const_cast<std::string&>(GetSettings().packageKey);
-    const std::string goodKey = std::exchange(key, "");
     ASSERT_TRUE(FailsWith(ErrorType::BigVersion));
     EXPECT_EQ(Data().patchStep(), PatchStep::RawPackage);
-    key = goodKey;
+    fs::remove(inTheWay);
     ASSERT_TRUE(Clicks("RETRY") && ReachesBuild(2));
+    EXPECT_EQ(engine.log.Count("资源包初始化成功！"), 3);
 }
 
 struct HandOverFailureTest : LaunchRecoveryTest, WithParamInterface<const char*> {};
