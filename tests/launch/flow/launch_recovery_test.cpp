@@ -114,10 +114,13 @@ TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
     const auto inTheWay = WriteFile(engine.dataFolder / "packages/DefaultPackage", "not a folder");
     Launch();
     ASSERT_TRUE(FailsWith(ErrorType::BigVersion));
-    EXPECT_EQ(Data().patchStep(), PatchStep::RawPackage);
+    // At once, while the other two packages are still being initialised.
     fs::remove(inTheWay);
     ASSERT_TRUE(Clicks("RETRY") && ReachesBuild(2));
-    EXPECT_EQ(engine.log.Count("资源包初始化成功！"), 3);
+    auto successes = engine.log.Lines();
+    std::erase_if(successes, [](const std::string& line) { return !line.ends_with("资源包初始化成功！"); });
+    EXPECT_THAT(successes, ElementsAre(StartsWith("ScriptsPackage"), StartsWith("RawPackage"),
+                                       StartsWith("DefaultPackage")));
 }
 
 struct HandOverFailureTest : LaunchRecoveryTest, WithParamInterface<const char*> {};
