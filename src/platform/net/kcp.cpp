@@ -222,7 +222,10 @@ void Kcp::FlushWindowSignals(std::uint32_t now) {
 void Kcp::FlushData(std::uint32_t now) {
     const std::uint32_t window = std::min(m_tuning.sendWindow, m_peerWindow);
     for (Outgoing& segment : m_outgoing) {
-        if (!segment.sent && segment.sequence - m_outgoing.front().sequence >= window) break;
+        // A resend beyond the window would be refused, and only grow its time-out. The oldest segment is
+        // resent all the same: the peer may be unable to make room without it.
+        const std::uint32_t reach = segment.sent ? std::max(window, 1U) : window;
+        if (segment.sequence - m_outgoing.front().sequence >= reach) break;
         if (!ScheduleIfDue(segment, now)) continue;
         Emit({.command = Command::Data,
               .fragmentsLeft = segment.fragmentsLeft,

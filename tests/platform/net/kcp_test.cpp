@@ -49,6 +49,9 @@ struct End {
         return found;
     }
 
+    /// As if that many segments had gone each way.
+    void SkipTo(std::uint32_t sequence) { kcp.m_nextToQueue = kcp.m_nextExpected = sequence; }
+
     void ReceiveAll() {
         while (const auto size = kcp.PeekSize()) EXPECT_EQ(kcp.Receive(received.emplace_back(*size)), size);
     }
@@ -100,14 +103,16 @@ TEST(KcpTest, SegmentsAreExactToTheByte) {
 }
 
 TEST(KcpTest, EveryMessageArrivesOnceAndInOrderOverABadLink) {
-    // The second clock wraps while the messages are under way, and the third passes the sign bit.
-    for (const std::uint32_t start : {0U, 0xFFFF'FFFFU - 1000, 0x7FFF'FFFFU - 1000}) {
+    // While the messages are under way, the clock and the sequence numbers wrap in the second run, and pass
+    // the sign bit in the third.
+    for (const std::uint32_t start : {0U, 0xFFFF'FFFFU - 300, 0x7FFF'FFFFU - 300}) {
         std::mt19937 random(start);
         std::vector<Bytes> messages{Bytes(65535, 7), {}};
         for (int i = 0; i < 200; ++i) messages.emplace_back(random() % 1500, i);
 
         End left;
         End right;
+        for (End* end : {&left, &right}) end->SkipTo(start);
         BadLink rightwards(start + 1);
         BadLink leftwards(start + 2);
         for (const Bytes& message : messages) {
@@ -181,6 +186,19 @@ TEST(KcpTest, TheSenderKeepsWithinBothWindowsAndProbesAClosedOne) {
 
     end.Hear({.command = Command::WindowAnswer, .window = 2, .nextExpected = 32});
     EXPECT_THAT(end.Flush(1030), ElementsAre(32, 33));
+}
+
+TEST(KcpTest, WhatThePeerHasNoRoomForWaitsWithoutBackingOff) {
+    End end;
+    for (int i = 0; i < 32; ++i) end.kcp.Send(Bytes{1});
+    end.Flush(0);
+
+    end.Hear({.command = Command::WindowAnswer, .window = 2, .nextExpected = 1});
+    EXPECT_THAT(end.Flush(1000), ElementsAre(1, 2));
+    end.Hear({.command = Command::WindowAnswer, .window = 0, .nextExpected = 3});
+    EXPECT_THAT(end.Flush(2000), ElementsAre(3));
+    end.Hear({.command = Command::WindowAnswer, .window = 2, .nextExpected = 4});
+    EXPECT_THAT(end.Flush(2010), ElementsAre(4, 5));
 }
 
 TEST(KcpTest, TheReceiverHoldsOneWindowAndTellsWhenItOpens) {
