@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include "platform/core/text.h"
+#include "platform/core/unicode.h"
 
 using namespace Platform;
 
@@ -32,13 +33,7 @@ std::string ToHex(ByteView bytes, std::string_view format) {
 }
 
 std::string Utf8ToStr(ByteView bytes) {
-    std::string text;
-    for (std::string_view rest = AsText(bytes); !rest.empty();) {
-        const char* const start = rest.data();
-        const bool valid = TakeCodePoint(rest) != U'\uFFFD';
-        text += valid ? std::string_view(start, rest.data()) : "\uFFFD";
-    }
-    return text;
+    return ReadAsUtf8(bytes);
 }
 
 std::string Utf8ToStr(ByteView bytes, std::size_t index, std::size_t count) {
