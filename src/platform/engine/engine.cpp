@@ -27,6 +27,12 @@ std::unique_ptr<File> LockDataFolder(const std::filesystem::path& folder) {
     return lock;
 }
 
+/// Absolute and without a final "/", because these paths are also cut and joined as text.
+std::filesystem::path FolderPath(const std::filesystem::path& folder) {
+    const std::filesystem::path path = std::filesystem::absolute(folder);
+    return path.has_filename() ? path : path.parent_path();
+}
+
 void HandleSignals() {
     struct sigaction action {};
     action.sa_handler = [](int) { quitSignalled = true; };
@@ -50,8 +56,8 @@ Engine::Engine(EngineOptions options)
       m_time(std::move(options.clock)),
       m_preferences(options.dataFolder / "preferences.json") {
     if (currentEngine) throw std::logic_error("an engine is already running in this process");
-    m_application.dataPath = std::filesystem::absolute(options.appFolder);
-    m_application.persistentDataPath = std::filesystem::absolute(options.dataFolder);
+    m_application.dataPath = FolderPath(options.appFolder);
+    m_application.persistentDataPath = FolderPath(options.dataFolder);
     m_application.openUrl = std::move(options.openUrl);
     currentEngine = this;
 }

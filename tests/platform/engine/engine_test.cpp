@@ -75,6 +75,13 @@ TEST(SettingsTest, ReadsTimeServersAndNamesAWrongField) {
                 ThrowsMessage<std::runtime_error>(HasSubstr("platform")));
 }
 
+TEST(EngineFoldersTest, AFinalSlashIsDropped) {
+    const Testing::TempDir folder;
+    const Engine engine({.appFolder = folder / "app/", .dataFolder = folder / "data//"});
+    EXPECT_EQ(GetApplication().dataPath.string(), (folder / "app").string());
+    EXPECT_EQ(GetApplication().persistentDataPath.string(), (folder / "data").string());
+}
+
 TEST(UrlOpenerTest, TheAddressReachesTheOpenerAsOneArgumentThroughNoShell) {
     const Testing::TempDir folder;
     const auto opener =
