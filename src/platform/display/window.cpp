@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <cstdlib>
 
+#include "platform/core/environment.h"
 #include "platform/engine/engine.h"
 
 namespace Platform {
@@ -14,11 +14,6 @@ constexpr const char* title = "Orvi Launcher";
 constexpr int smallestSide = 160;
 /// Leaves room for the title bar and the desktop's panels.
 constexpr double shareOfDesktop = 0.85;
-
-bool HasVariable(const char* name) {
-    const char* const value = std::getenv(name);
-    return value && *value;
-}
 
 /// `screen`, made small enough for a desktop of that size. Its shape and its size in inches stay, so a phone
 /// is still taken for a phone.
@@ -53,7 +48,8 @@ Vector2 ToPoint(int x, int y) {
 }  // namespace
 
 Window::VideoSystem::VideoSystem() {
-    if (!HasVariable("DISPLAY") && !HasVariable("WAYLAND_DISPLAY")) throw WindowError("there is no display");
+    if (EnvironmentVariable("DISPLAY").empty() && EnvironmentVariable("WAYLAND_DISPLAY").empty())
+        throw WindowError("there is no display");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -2,17 +2,14 @@
 
 #include <unordered_set>
 
+#include "platform/core/folder.h"
+
 namespace fs = std::filesystem;
 
 namespace Platform {
 namespace {
 
 constexpr const char* partialExtension = ".part";
-
-std::vector<fs::path> List(const fs::path& folder) {
-    std::error_code ignored;
-    return {fs::directory_iterator(folder, ignored), fs::directory_iterator()};
-}
 
 }  // namespace
 
@@ -43,7 +40,7 @@ fs::path PackageCache::PartialPath(const AssetInfo& asset) const {
 
 std::vector<std::string> PackageCache::PartialNames() const {
     std::vector<std::string> names;
-    for (const fs::path& entry : List(m_files.Path())) {
+    for (const fs::path& entry : FolderEntries(m_files.Path())) {
         if (entry.extension() == partialExtension) names.push_back(entry.stem());
     }
     return names;
@@ -55,7 +52,7 @@ void PackageCache::Commit(const AssetInfo& asset) {
 }
 
 bool PackageCache::AdoptFromOtherPackage(const AssetInfo& asset) {
-    for (const fs::path& other : List(m_files.Path().parent_path())) {
+    for (const fs::path& other : FolderEntries(m_files.Path().parent_path())) {
         const fs::path twin = other / asset.sha256;
         std::error_code error;
         if (other == m_files.Path() || fs::file_size(twin, error) != asset.size) continue;
@@ -72,13 +69,13 @@ void PackageCache::RemoveUnlisted(const Manifest& manifest) {
     std::unordered_set<std::string_view> listed;
     for (const AssetInfo& asset : manifest.Assets()) listed.insert(asset.sha256);
     const fs::path keptManifest = ManifestPath();
-    for (const fs::path& entry : List(m_files.Path())) {
+    for (const fs::path& entry : FolderEntries(m_files.Path())) {
         if (entry != keptManifest && !listed.contains(entry.stem().native())) Remove(entry);
     }
 }
 
 void PackageCache::Clear() {
-    for (const fs::path& entry : List(m_files.Path())) Remove(entry);
+    for (const fs::path& entry : FolderEntries(m_files.Path())) Remove(entry);
 }
 
 // One that cannot be removed is off the record already, and a download replaces it.

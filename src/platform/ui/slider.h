@@ -15,7 +15,6 @@ public:
     float Value() const { return m_value; }
     /// Kept between 0 and the maximum; what is not a number counts as 0.
     void SetValue(float value);
-    float MaxValue() const { return m_maxValue; }
     void SetMaxValue(float maxValue);
 
     void Draw(const Placement& placement, std::vector<DrawItem>& items) override;

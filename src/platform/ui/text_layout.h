@@ -32,7 +32,6 @@ public:
     TextLayout(RichText content, const TextFormat& format);
 
     const RichText& Content() const { return m_content; }
-    const TextFormat& Format() const { return m_format; }
     /// The box around the lines, and one that also holds all that the glyphs paint.
     Rect Bounds() const { return m_bounds; }
     Rect InkBounds() const { return m_inkBounds; }

@@ -1,10 +1,11 @@
 #include "platform/device/desktop/machine.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/core/digest.h"
+#include "platform/core/environment.h"
+#include "platform/core/folder.h"
 #include "platform/core/text.h"
 
 namespace fs = std::filesystem;
@@ -12,31 +13,17 @@ namespace fs = std::filesystem;
 namespace Platform::Machine {
 namespace {
 
-std::vector<fs::path> Entries(const fs::path& folder) {
-    std::vector<fs::path> entries;
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error); entry != end(entry); entry.increment(error)) {
-        entries.push_back(entry->path());
-    }
-    return entries;
-}
-
 std::string FirstLine(const fs::path& file) {
     std::string line;
     std::getline(std::ifstream(file), line);
     return line;
 }
 
-std::string Environment(const char* name, const std::string& fallback) {
-    const char* const value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
-
 }  // namespace
 
 bool IsWifiOn() {
     std::error_code ignored;
-    for (const fs::path& link : Entries("/sys/class/net")) {
+    for (const fs::path& link : FolderEntries("/sys/class/net")) {
         if (fs::exists(link / "wireless", ignored) && FirstLine(link / "operstate") == "up") return true;
     }
     return false;
@@ -49,11 +36,12 @@ std::string Id() {
 }
 
 std::vector<std::string> InstalledApplications() {
-    const std::string folders = Environment("XDG_DATA_HOME", Environment("HOME", "") + "/.local/share") +
-                                ':' + Environment("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    const std::string folders =
+        EnvironmentVariable("XDG_DATA_HOME", EnvironmentVariable("HOME") + "/.local/share") + ':' +
+        EnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
     std::vector<std::string> ids;
     for (const std::string_view folder : Split(folders, ':')) {
-        for (const fs::path& file : Entries(fs::path(folder) / "applications")) {
+        for (const fs::path& file : FolderEntries(fs::path(folder) / "applications")) {
             if (file.extension() == ".desktop") ids.push_back(file.stem());
         }
     }
