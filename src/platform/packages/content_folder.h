@@ -32,8 +32,10 @@ public:
     /// Hashes the recorded files among `names`. Forgets those that are damaged, and gives their names.
     std::vector<std::string> Verify(const std::vector<std::string>& names, const std::stop_token& stop);
 
-    /// Goes by the record, and does not touch the disk.
+    // These two go by the record, and do not touch the disk.
     bool Has(const AssetInfo& asset) const;
+    std::optional<std::uint64_t> RecordedSize(const std::string& name) const;
+
     void Record(const std::string& name, std::uint64_t size);
     void Forget(const std::string& name);
 
@@ -42,8 +44,6 @@ public:
     std::optional<Bytes> Read(const AssetInfo& asset);
 
 private:
-    std::optional<std::uint64_t> RecordedSize(const std::string& name) const;
-
     std::filesystem::path m_path;
     mutable std::mutex m_mutex;
     std::unordered_map<std::string, std::uint64_t> m_sizes;

@@ -26,6 +26,8 @@ void PackageCache::CreateFolder() const {
 }
 
 std::optional<Bytes> PackageCache::Read(const AssetInfo& asset) {
+    // A download may be about to put it there, and a file that appears during the read would look damaged.
+    if (!m_files.RecordedSize(asset.sha256)) return std::nullopt;
     try {
         return m_files.Read(asset);
     } catch (const PackageError&) {

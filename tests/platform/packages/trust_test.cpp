@@ -1,7 +1,10 @@
 // The chain of trust: key, manifest, digest.
+#include <future>
+
 #include "package_fixture.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
+#include "platform/packages/package_cache.h"
 
 using namespace Platform;
 using namespace Testing;
@@ -105,6 +108,20 @@ TEST_F(TrustTest, ADamagedCachedFileIsEvictedAndFetchedAgain) {
         EXPECT_EQ(Cached(), Names{});
         EXPECT_EQ(Run(Prepare()), "");
         EXPECT_EQ(Load("a"), "content");
+    }
+}
+
+TEST(PackageCacheTest, ALoadDuringTheDownloadNeverTakesTheNewFileForDamaged) {
+    const TempDir folder;
+    PackageCache cache(folder.Path());
+    for (int i = 0; i < 200; ++i) {
+        const std::string content = std::to_string(i);
+        const AssetInfo asset{.size = content.size(), .sha256 = NameOf(content)};
+        WriteFile(cache.PartialPath(asset), content);
+        auto download = std::async(std::launch::async, [&] { cache.Commit(asset); });
+        ASSERT_NO_THROW(while (!cache.Read(asset)) std::this_thread::yield());
+        download.get();
+        ASSERT_TRUE(cache.Has(asset));
     }
 }
 
