@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/text.h"
+#include "platform/ui/css_variables.h"
 
 namespace Platform {
 namespace {
@@ -53,12 +54,6 @@ void CheckNesting(const std::string& html) {
     const bool tooDeep = IsDeeperThan(*tree->root, deepestNesting);
     gumbo_destroy_output(&options, tree);
     if (tooDeep) throw std::runtime_error("its elements are nested too deeply");
-}
-
-std::string DocumentText(ByteView bytes) {
-    std::string_view text = AsText(bytes);
-    if (text.starts_with("\uFEFF")) TakeCodePoint(text);
-    return std::string(text);
 }
 
 Rect ToRect(const litehtml::position& box) {
@@ -130,6 +125,12 @@ public:
     }
 
 private:
+    std::string DocumentText(ByteView bytes) {
+        std::string_view text = AsText(bytes);
+        if (text.starts_with("\uFEFF")) TakeCodePoint(text);
+        return m_variables.WithoutCircles(std::string(text));
+    }
+
     std::string Resolve(const char* reference, const char* base) const {
         const litehtml::url from(base && *base ? base : m_base);
         const litehtml::url target = litehtml::resolve(from, litehtml::url(std::string(Trim(reference))));
@@ -161,7 +162,9 @@ private:
         const ByteView png = FindFile(url);
         if (png.empty() || !m_pictures.emplace(url, nullptr).second) return;
         try {
-            m_pictures[url] = std::make_shared<Picture>(Picture::DecodePng(png));
+            const auto picture = std::make_shared<Picture>(Picture::DecodePng(png, m_pixelsLeft));
+            m_pixelsLeft -= picture->Width() * picture->Height();
+            m_pictures[url] = picture;
         } catch (const std::runtime_error& error) {
             Log::Warning("the web view leaves out a picture: {}", error.what());
         }
@@ -286,7 +289,10 @@ private:
     const Files* m_files;
     std::vector<std::string> m_missing;
     std::set<std::string> m_imported;
+    CssVariables m_variables;
     std::map<std::string, std::shared_ptr<const Picture>> m_pictures;
+    /// For all the pictures together: a few small files could otherwise fill the memory.
+    int m_pixelsLeft = 16'000'000;
     std::deque<Font> m_fonts;
 
     Rect m_view;

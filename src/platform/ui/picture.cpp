@@ -17,7 +17,7 @@ std::uint32_t Premultiply(Color32 color) {
 }
 
 /// A few bytes can announce gigabytes of pixels, so the header is looked at before anything is decoded.
-bool AnnouncesAllowedSize(ByteView png) {
+bool AnnouncesAllowedSize(ByteView png, int maxPixels) {
     constexpr std::size_t widthOffset = 16, heightOffset = 20;
     if (png.size() < heightOffset + 4 || AsText(png).substr(12, 4) != "IHDR") return false;
     const auto side = [png](std::size_t offset) {
@@ -25,7 +25,8 @@ bool AnnouncesAllowedSize(ByteView png) {
         for (const std::uint8_t byte : png.subspan(offset, 4)) value = value << 8 | byte;
         return value;
     };
-    return std::max(side(widthOffset), side(heightOffset)) <= Picture::maxSide;
+    const std::uint32_t width = side(widthOffset), height = side(heightOffset);
+    return std::max(width, height) <= Picture::maxSide && static_cast<int>(width * height) <= maxPixels;
 }
 
 cairo_status_t TakeBytes(void* source, unsigned char* out, unsigned int count) {
@@ -50,9 +51,10 @@ Picture::Picture(int width, int height, Color32 fill) : m_width(width), m_height
     m_pixels.assign(static_cast<std::size_t>(width) * height, Premultiply(fill));
 }
 
-Picture Picture::DecodePng(ByteView png) {
-    if (!AnnouncesAllowedSize(png))
-        throw std::runtime_error(fmt::format("not a PNG of at most {0}x{0} pixels", maxSide));
+Picture Picture::DecodePng(ByteView png, int maxPixels) {
+    if (!AnnouncesAllowedSize(png, maxPixels))
+        throw std::runtime_error(
+            fmt::format("not a PNG of at most {} pixels, {} a side", maxPixels, maxSide));
     const CairoSurface decoded(cairo_image_surface_create_from_png_stream(TakeBytes, &png),
                                cairo_surface_destroy);
     if (cairo_surface_status(decoded.get()) != CAIRO_STATUS_SUCCESS)

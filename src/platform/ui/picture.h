@@ -16,8 +16,8 @@ public:
     /// Throws `std::invalid_argument` unless each side is from 1 to `maxSide`.
     Picture(int width, int height, Color32 fill = {});
 
-    /// Throws `std::runtime_error` for anything but a whole PNG of an allowed size.
-    static Picture DecodePng(ByteView png);
+    /// Throws `std::runtime_error` for anything but a whole PNG of an allowed size and at most `maxPixels`.
+    static Picture DecodePng(ByteView png, int maxPixels = maxSide * maxSide);
     Bytes EncodePng() const;
 
     int Width() const { return m_width; }

@@ -63,6 +63,27 @@ TEST_F(WebViewTest, ShowsAPageWithItsStyleSheetsAndPictures) {
     EXPECT_THAT(VisibleTexts(), ElementsAre("Version 2.0 更新公告"));
 }
 
+TEST_F(WebViewTest, ExpandsCustomPropertiesUnlessTheyFormACircle) {
+    files["/"] = R"(<link rel="stylesheet" href="a.css">
+        <style>html { --brand: #f00; --panel: var(--brand); --own: var(--own); --ping: var(--pong) }
+               div { background: var(--panel); color: var(--own) }</style>
+        <div>one</div><p style="--inline: var(--inline); color: var(--inline);">two <b>three)";
+    files["/a.css"] = "html { --pong: var( --ping ) } b { color: var(--pong) }";
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    EXPECT_FALSE(Extent(RenderScreen(), red).IsEmpty());
+}
+
+TEST_F(WebViewTest, LeavesOutPicturesOnceThePageHasTooManyPixels) {
+    files["/"] = R"(<style>img { width: 10px; height: 10px }</style>
+                    <img src="large.png"><img src="large.png?again"><img src="small.png">)";
+    files["/large.png"] = AsText(Picture(2900, 2900, red).EncodePng());
+    files["/small.png"] = AsText(Picture(1, 1, green).EncodePng());
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    const Picture shot = RenderScreen();
+    EXPECT_EQ(Extent(shot, red).width, 20);
+    EXPECT_EQ(Extent(shot, green).width, 20);
+}
+
 TEST_F(WebViewTest, ScrollsByWheelAndDragWithinThePageAndTheView) {
     files["/"] = R"(<body style="margin: 0"><div style="height: 200px; background: #f00">top</div>
                     <div style="height: 25px; background: #00f">end</div>)";
