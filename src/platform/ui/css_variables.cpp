@@ -1,7 +1,6 @@
 #include "platform/ui/css_variables.h"
 
 #include <algorithm>
-#include <optional>
 #include <string_view>
 
 namespace Platform {
@@ -20,7 +19,7 @@ std::string_view LeadingName(std::string_view text) {
 }  // namespace
 
 std::string CssVariables::WithoutCircles(std::string text) {
-    std::optional<std::size_t> declaring;
+    const std::size_t* declaring = nullptr;  // the rank of the property whose value is being read
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::string_view rest = std::string_view(text).substr(i);
         if (rest.starts_with(reference) && declaring) {
@@ -29,11 +28,11 @@ std::string CssVariables::WithoutCircles(std::string text) {
         } else if (rest.starts_with("--") && !declaring) {
             const std::string_view name = LeadingName(rest);
             if (SkipBlanks(rest.substr(name.size())).starts_with(':')) {
-                declaring = m_ranks.emplace(name, m_ranks.size()).first->second;
+                declaring = &m_ranks.emplace(name, m_ranks.size()).first->second;
             }
             i += name.size() - 1;
         } else if (std::string_view(";{}<").find(text[i]) != std::string_view::npos) {
-            declaring.reset();
+            declaring = nullptr;
         }
     }
     return text;
