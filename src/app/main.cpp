@@ -59,6 +59,7 @@ int Launch(const Flags& flags) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Engine::HandleSignals();  // loading the first scene can wait long for the time servers
     try {
         const auto flags = Flags::Parse(argc, argv);
         return flags ? Launch(*flags) : 0;

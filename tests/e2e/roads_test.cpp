@@ -1,8 +1,11 @@
 // Each road of a launch, as a player meets it.
 
+#include <atomic>
 #include <csignal>
 
+#include "devserver/udp_responder.h"
 #include "e2e/launcher_fixture.h"
+#include "platform/core/json.h"
 #include "platform/core/text.h"
 
 using namespace Platform;
@@ -104,6 +107,23 @@ TEST_F(RoadsTest, AWrongSecretIsTurnedAwayAndTheLauncherQuitsCleanlyOnASignal) {
     EXPECT_EQ(launcher->Wait(), 0);
     EXPECT_THAT(launcher->Errors(), HasSubstr("LoadDomainInfo temp.code == 401"));
     EXPECT_EQ(Preferences(data / "preferences.json").GetString("LANGUAGE_TYPE"), "EN");
+}
+
+TEST_F(RoadsTest, ASignalWhileSilentTimeServersAreAskedQuitsCleanlyWithoutAskingTheRest) {
+    std::atomic<int> asked = 0;
+    const UdpResponder silent(0, [&](ByteView) {
+        ++asked;
+        return Bytes();
+    });
+    StartServer();
+    Json settings = ParseJson(ReadFileText(demo.app / "settings.json"));
+    settings["timeServers"] = Words(15, fmt::format("127.0.0.1:{}", silent.Port()));
+    Testing::WriteFile(demo.app / "settings.json", DumpJson(settings));
+    StartLauncher();
+    ASSERT_TRUE(Testing::Eventually([&] { return asked > 0; }));
+    launcher->Signal(SIGTERM);
+    EXPECT_EQ(launcher->Wait(), 0);
+    EXPECT_LT(asked, 15);
 }
 
 TEST_F(RoadsTest, AStartThatCannotWorkPrintsOneLineThatSaysWhatToMend) {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/core/log.h"
-#include "platform/engine/main_thread.h"
+#include "platform/engine/engine.h"
 #include "platform/net/udp_exchange.h"
 
 using namespace Platform;
@@ -70,6 +70,7 @@ std::shared_ptr<TimeQuery> GetNetworkTimeAsync(const TimeServer& server, std::ch
 
 std::int64_t GetNetworkTimePool() {
     for (const TimeServer& server : GetSettings().timeServers) {
+        if (GetEngine().IsQuitting()) break;
         if (const std::int64_t seconds = GetNetworkTime(server, poolTimeout)) {
             Log::Info("GetNetworkTimePool获取网络时间：{}", seconds);
             return seconds;

@@ -21,7 +21,8 @@ std::int64_t GetNetworkTime(const Platform::TimeServer& server, std::chrono::mil
 std::shared_ptr<TimeQuery> GetNetworkTimeAsync(const Platform::TimeServer& server,
                                                std::chrono::milliseconds timeout);
 
-/// Asks the settings' servers one after another until one answers. Blocks, up to 2 s a server.
+/// Asks the settings' servers one after another until one answers or the engine is quitting. Blocks, up to
+/// 2 s a server.
 std::int64_t GetNetworkTimePool();
 /// Asks them all at once; the first answer wins.
 std::shared_ptr<TimeQuery> GetNetworkTimeAsyncPool();

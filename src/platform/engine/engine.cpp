@@ -1,5 +1,7 @@
 #include "platform/engine/engine.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,6 +12,8 @@
 
 namespace Platform {
 namespace {
+
+constexpr unsigned secondsToQuit = 15;
 
 Engine* currentEngine = nullptr;
 std::atomic<bool> quitSignalled;
@@ -33,17 +37,9 @@ std::filesystem::path FolderPath(const std::filesystem::path& folder) {
     return path.has_filename() ? path : path.parent_path();
 }
 
-void HandleSignals() {
-    struct sigaction action {};
-    action.sa_handler = [](int) { quitSignalled = true; };
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A closed pipe or a file-size limit is then an error of the write that meets it. A handler, unlike
-    // ignoring the signal, is not passed on to child processes.
-    action.sa_handler = [](int) {};
-    sigaction(SIGPIPE, &action, nullptr);
-    sigaction(SIGXFSZ, &action, nullptr);
+void OnQuitSignal(int /*signal*/) {
+    // A frame that never ends (game code in a loop, a full pipe) must not make the process unkillable.
+    if (!quitSignalled.exchange(true)) alarm(secondsToQuit);
 }
 
 }  // namespace
@@ -69,6 +65,7 @@ Engine::~Engine() {
     m_services.Clear();
     m_preferences.Save();
     currentEngine = nullptr;
+    if (quitSignalled.exchange(false)) alarm(0);
 }
 
 void Engine::Step() {
@@ -83,10 +80,27 @@ void Engine::Step() {
     m_scene.DestroyDoomed();
 }
 
+void Engine::HandleSignals() {
+    struct sigaction action {};
+    action.sa_handler = &OnQuitSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A closed pipe or a file-size limit is then an error of the write that meets it. A handler, unlike
+    // ignoring the signal, is not passed on to child processes.
+    action.sa_handler = [](int) {};
+    sigaction(SIGPIPE, &action, nullptr);
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
+bool Engine::IsQuitting() const {
+    return m_application.ExitStatus() || quitSignalled;
+}
+
 int Engine::Run() {
     using namespace std::chrono_literals;
     HandleSignals();
-    while (!m_application.ExitStatus() && !quitSignalled) {
+    while (!IsQuitting()) {
         const auto start = std::chrono::steady_clock::now();
         Step();
         const int rate = m_application.targetFrameRate;

@@ -45,8 +45,14 @@ public:
 
     /// One frame: `inputPhase`, posted work, first starts, updates, routines, `drawPhase`, destruction.
     void Step();
-    /// Steps at the target frame rate until `Application::Quit`, SIGINT or SIGTERM. Gives the exit status.
+    /// Handles signals, and steps at the target frame rate until `IsQuitting`. Gives the exit status.
     int Run();
+
+    /// From now on SIGINT and SIGTERM ask for a clean end. If the engine is still there 15 seconds later,
+    /// the process is killed.
+    static void HandleSignals();
+    /// After `Application::Quit` or such a signal. Work that blocks the main thread should then give up.
+    bool IsQuitting() const;
 
     /// Tells the components when the focus changes; losing it saves the preferences.
     void SetFocus(bool focused);
