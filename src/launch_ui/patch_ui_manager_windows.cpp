@@ -5,6 +5,7 @@
 #include "launch_ui/launch_wnd.h"
 #include "launch_ui/notice_wnd.h"
 #include "launch_ui/patch_ui_manager.h"
+#include "platform/core/text.h"
 #include "platform/engine/resources.h"
 
 using namespace Platform;
@@ -13,6 +14,8 @@ namespace Patch {
 namespace {
 
 constexpr int maxFailedLoads = 6;
+/// For a line that a server supplies: laying out a very long one would freeze the launcher.
+constexpr std::size_t longestServerText = 300;
 
 /// Absent, with the reason logged, unless the template gives an object with a canvas and a `Window`.
 template <typename Window = Canvas>
@@ -103,7 +106,8 @@ bool PatchUIManager::AddNoticeWnd(const std::string& url, const std::string& tit
         AddUI(noticeWnd);
     }
     if (const auto notice = noticeWnd->GetComponent<NoticeWnd>()) {
-        notice->ShowNotice(url, title, force, std::move(update), std::move(close));
+        notice->ShowNotice(url, Abridge(title, longestServerText), force, std::move(update),
+                           std::move(close));
     }
     return true;
 }
@@ -157,7 +161,7 @@ void PatchUIManager::ActiveLaunchSlider(bool value) {
 
 void PatchUIManager::AddErrorWndCUID(const std::string& msg) {
     if (const auto window = launchWnd ? launchWnd->GetComponent<LaunchWnd>() : nullptr)
-        window->SetDebugTips(msg);
+        window->SetDebugTips(Abridge(msg, longestServerText));
 }
 
 void PatchUIManager::RemoveErrorWnd() {

@@ -58,6 +58,13 @@ std::string_view Trim(std::string_view text) {
     return begin ? std::string_view(begin, end) : text.substr(0, 0);
 }
 
+std::string Abridge(std::string_view text, std::size_t characters) {
+    std::string_view rest = text;
+    for (; characters > 0 && !rest.empty(); --characters) TakeCodePoint(rest);
+    text.remove_suffix(rest.size());
+    return std::string(text) + (rest.empty() ? "" : "…");
+}
+
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> pieces;
     for (auto at = text.find(separator); at != std::string_view::npos; at = text.find(separator)) {

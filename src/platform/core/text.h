@@ -26,6 +26,9 @@ bool IsWhiteSpace(char32_t character);
 /// `text` without the Unicode white space at its ends.
 std::string_view Trim(std::string_view text);
 
+/// `text` if it has at most `characters` characters; otherwise that many of them and an ellipsis.
+std::string Abridge(std::string_view text, std::size_t characters);
+
 /// Empty pieces are kept, so there is always one piece more than there are separators.
 std::vector<std::string_view> Split(std::string_view text, char separator);
 

@@ -1,6 +1,7 @@
 // Whatever fails, the player sees it, and a retry gets to the game without skipping a check.
 
 #include "launch/flow/launch_fixture.h"
+#include "platform/ui/label.h"
 
 using namespace Patch;
 using namespace Platform;
@@ -41,6 +42,17 @@ TEST_F(LaunchRecoveryTest, TheDomainStepAsksUntilItIsAnsweredAndNoConfirmationGe
     EXPECT_THAT(VisibleTexts(), Not(Contains("RETRY")));
     EXPECT_FALSE(GetScene().Find("errorWnd"));
     EXPECT_THAT(server.Requests("package-version"), IsEmpty());
+}
+
+TEST_F(LaunchRecoveryTest, OverlongTextsFromTheServersAreCutShortBeforeTheyAreLaidOut) {
+    const auto times = [](std::size_t count) { return ReplaceAll(std::string(count, '.'), ".", "新"); };
+    server.Answer("account", DumpJson({{"code", 7}, {"msg", times(1000)}}));
+    server.AnswerVersion({{"client_version_code", 20'000'000}, {"notice_title", times(1000)}});
+    Launch();
+    ASSERT_TRUE(Logs("GetCuid code200"));
+    EXPECT_EQ(GetScene().Find("DebugTips")->GetComponent<Label>()->Text(), "[7] " + times(296) + "…");
+    ASSERT_TRUE(Shows("[UPDATE]"));
+    EXPECT_THAT(VisibleTexts(), Contains(times(300) + "…"));
 }
 
 struct VersionFailure {
