@@ -3,6 +3,7 @@
 
 #include "launch/base/http_request.h"
 #include "launch/base/player_ids.h"
+#include "launch/base/prefs_util.h"
 #include "launch/base/signing.h"
 #include "launch/flow/patch_client.h"
 #include "launch/update/patch_update_mgr.h"
@@ -36,6 +37,7 @@ struct UserIdRequest {
             if (answer.code != answerOk) return Fail(fmt::format("[{}] {}", answer.code, answer.msg));
             if (answer.data.custom_user_id.empty()) return Fail(fmt::format("[{}] no data", answer.code));
             PatchUtil::Setcuid(answer.data.custom_user_id);
+            PrefsUtil::Save();  // or a crash in this run would give the player another id in the next
             if (callback) callback();
         } catch (const std::exception& error) {
             Log::Info("e3={}", error.what());

@@ -44,6 +44,7 @@ TEST_F(PatchClientTest, TheUserIdRequestGoesOnAfterTheGameHasTakenOver) {
     engine.Advance(3.1);
     ASSERT_TRUE(Logs("Screen.resolution=2400 1080"));
     EXPECT_EQ(PatchUtil::Getcuid(), "player-42");
+    EXPECT_EQ(Preferences(engine.dataFolder / "preferences.json").GetString("ORVI_USER_CUID"), "player-42");
     EXPECT_THAT(server.Requests("account").back(), HasSubstr("client_platform=3&client_version=10000000&"));
 }
 
