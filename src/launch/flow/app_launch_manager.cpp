@@ -26,6 +26,7 @@ void AppLaunchManager::Start(PlayMode /*playMode*/) {
 
     patchDataObj = std::make_shared<PatchDataObj>();
     patchDataObj->playMode = PlayMode::Host;
+    m_handedOver = false;
     // Before any window, so that the controller is the first to hear of every change.
     m_subscription = patchDataObj->NotGCPropertyChanged.Subscribe(
         [this](DataObj&, std::string_view propertyName) { OnEntityObjChangeHandler(propertyName); });

@@ -112,6 +112,8 @@ private:
     // between is held back until it has, so two passes never run side by side.
     bool m_passRunning = false;
     bool m_confirmationHeld = false;
+    /// Until the game closes the launcher, it can send the launch data through `PatchDone` again.
+    bool m_handedOver = false;
 };
 
 }  // namespace Patch

@@ -17,6 +17,7 @@ constexpr const char* clientTemplate = "Assets/ResourcesRoot/Prefabs/GameClient"
 }  // namespace
 
 void AppLaunchManager::OnPatchDone() {
+    if (m_handedOver) return;
     const auto data = patchDataObj;  // the game may stop the controller as soon as it is created
     // The road without an update comes here despite errors. From now on only the hand-over's own count.
     data->setPatchErrorType(ErrorType::None);
@@ -30,6 +31,7 @@ void AppLaunchManager::OnPatchDone() {
 
     try {
         IntoApp();
+        m_handedOver = true;
     } catch (const std::exception& error) {
         Log::Error("The game could not be started: {}", error.what());
         if (assetResMgr) assetResMgr->ReleaseUnusedAssets();

@@ -59,7 +59,7 @@ bool AppLaunchManager::FetchOnlineVersion() {
 }
 
 void AppLaunchManager::OnOnlineVersion(bool succeeded) {
-    if (!patchDataObj) return;  // asked by the game code, which reads the answer itself
+    if (!patchDataObj || m_handedOver) return;  // asked by the game code, which reads the answer itself
     if (succeeded) {
         ChooseRoad();
     } else {

@@ -53,6 +53,22 @@ TEST_F(LaunchRoadsTest, AHotUpdateReportsItsStepsAndTheGameClosesTheLauncher) {
     EXPECT_THAT(DescribeScreen(), StartsWith("Sample game, build 2"));
 }
 
+TEST_F(LaunchRoadsTest, AGameThatLeavesTheLauncherOpenIsNeverStartedTwice) {
+    Launch();
+    engine.Step();
+    CallbackManager::RemoveCallback("CloseHotUpdateCallback");
+    ASSERT_TRUE(ReachesBuild(2));
+
+    AppLaunchManager::Instance()->FetchOnlineVersion();
+    ASSERT_TRUE(Logs("【热更新】平台返回：", 2));
+    EXPECT_TRUE(Data().IsOver());
+
+    Data().setPatchErrorType(ErrorType::BigVersion);
+    Data().ClickConfirmBtn();
+    ASSERT_TRUE(engine.StepUntil([] { return Data().IsOver(); }));
+    EXPECT_EQ(engine.log.Count("LoadMetadataForAOTAssembly:"), 3);
+}
+
 TEST_F(LaunchRoadsTest, TooLittleMemoryEndsTheLaunchBeforeItAsksAnything) {
     Launch([](EngineOptions& options) { options.device.systemMemoryMb = 2559; });
     ASSERT_TRUE(Shows("not have enough memory"));
