@@ -19,13 +19,17 @@ class GameClient final : public Component {
     Routine TakeOver() {
         CallbackManager::ExecCallback("OnInitEngine");
         // First the panel: it finds its place on the canvas through the launcher's UI manager.
-        m_welcome.InitInstance(m_welcome.GetResPath(), 0);
+        const auto panel = m_welcome.InitInstance(m_welcome.GetResPath(), 0);
         m_welcome.PushUI(0, SAMPLE_BUILD);
         CallbackManager::ExecCallback("CloseHotUpdateCallback");
         co_await NextFrame();  // the launcher's windows are gone now
 
         Log::Info("GameClient ready build={}", SAMPLE_BUILD);
-        if (IsHeadless()) GetApplication().Quit();
+        if (IsHeadless()) {
+            GetApplication().Quit();
+        } else if (!panel) {
+            GetApplication().Quit(1);  // there is nothing to press; the next launch replaces a damaged file
+        }
     }
 
     WelcomePanel m_welcome;

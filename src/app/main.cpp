@@ -1,10 +1,16 @@
 // orvi-launcher: reads the flags, picks the backends, and loads the first scene, which does the rest.
 
+#include "launch/flow/main.h"
+
 #include <iostream>
 
 #include "app/flags.h"
 #include "launch/base/client_config.h"
+#include "launch/base/patch_http_mgr.h"
+#include "launch/flow/patch_client.h"
+#include "launch/update/patch_update_mgr.h"
 #include "launch/update/version_number.h"
+#include "launch_ui/patch_ui_manager.h"
 #include "platform/device/desktop/desktop_services.h"
 #include "platform/display/display.h"
 #include "platform/engine/engine.h"
@@ -44,6 +50,16 @@ void CheckClientConfig() {
     }
 }
 
+// Without one of them the launch would stand still, with no window to leave by.
+template <typename... Components>
+void CheckSceneHolds() {
+    const auto check = [](std::size_t count, const std::type_info& type) {
+        if (count != 1)
+            throw std::runtime_error("resources/LaunchScene.json needs exactly one " + TypeName(type));
+    };
+    (check(GetScene().FindAll<Components>().size(), typeid(Components)), ...);
+}
+
 int Launch(const Flags& flags) {
     Engine engine(ChooseOptions(flags));
     CheckClientConfig();
@@ -53,6 +69,8 @@ int Launch(const Flags& flags) {
     ProvideDesktopServices();
     AttachDisplay({.headless = flags.headless, .exactSize = flags.screen.has_value()});
     GetScene().Load(*firstScene);
+    CheckSceneHolds<Patch::Main, Patch::PatchUpdateMgr, Patch::PatchHttpMgr, Patch::PatchUIManager,
+                    Patch::PatchClient>();
     return engine.Run();
 }
 

@@ -126,6 +126,15 @@ TEST_F(RoadsTest, ASignalWhileSilentTimeServersAreAskedQuitsCleanlyWithoutAsking
     EXPECT_LT(asked, 15);
 }
 
+TEST_F(RoadsTest, AFirstSceneThatLacksAComponentIsRefused) {
+    StartServer();
+    const auto file = demo.app / "resources/LaunchScene.json";
+    Testing::WriteFile(file, ReplaceAll(ReadFileText(file), R"({ "type": "PatchHttpMgr" },)", ""));
+    StartLauncher();
+    EXPECT_EQ(launcher->Wait(), 2);
+    EXPECT_THAT(launcher->Errors(), HasSubstr("LaunchScene.json needs exactly one Patch::PatchHttpMgr"));
+}
+
 TEST_F(RoadsTest, AStartThatCannotWorkPrintsOneLineThatSaysWhatToMend) {
     struct Case {
         Words flags;
