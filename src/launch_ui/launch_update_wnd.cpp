@@ -82,8 +82,8 @@ void LaunchUpdateWnd::Start() {
     scalder->SetValue(0);
     scalder->SetMaxValue(1);
     for (const auto& panel : {confirmWnd, centerImage, errorWnd}) SetActive(panel, false);
-    signOutBtn = PatchUIManager::FindInChild(&Owner(), "signOutBtn");
-    updateBtn = PatchUIManager::FindInChild(&Owner(), "updateBtn");
+    signOutBtn = FindInChild(&Owner(), "signOutBtn");
+    updateBtn = FindInChild(&Owner(), "updateBtn");
     SetUpdateBtnVisible(false);
     CheckAndStartDownload();
 }
@@ -238,6 +238,10 @@ void LaunchUpdateWnd::SetProgressInfoVisible(bool visible) {
     SetActive(centerImage, true);
     SetActive(progressBG, visible);
     if (infoContent) infoContent->Owner().SetActive(visible);
+}
+
+Handle<SceneObject> LaunchUpdateWnd::FindInChild(ObjectHandle root, std::string_view name) {
+    return PatchUIManager::FindInChild(std::move(root), name);
 }
 
 PatchDataObj& LaunchUpdateWnd::Data() const {

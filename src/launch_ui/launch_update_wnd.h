@@ -38,6 +38,7 @@ public:
     /// The centre panel is shown either way.
     void SetProgressInfoVisible(bool visible);
     void GetUpdateNotice() {}
+    static ObjectHandle FindInChild(ObjectHandle root, std::string_view name);
 
     ObjectHandle confirmWnd, centerImage, resUpdateWnd, progressBG, errorWnd, tipsRoot, signOutBtn, updateBtn,
         BG_img;
