@@ -39,9 +39,10 @@ void AdvancedLabel::Bind(TemplateFields& fields) {
 }
 
 TextEffects AdvancedLabel::Effects() const {
-    const float step = fontSize / 10;
+    const float size = std::clamp(fontSize, 0.0F, TextFormat::maxFontSize);
+    const float step = size / 10;
     return {.outlineColor = ToColor(outlineColor),
-            .outlineWidth = std::clamp(outlineWidth, 0.0F, 1.0F) * fontSize / 4,
+            .outlineWidth = std::clamp(outlineWidth, 0.0F, 1.0F) * size / 4,
             .underlayColor = m_material->GetColor(underlayColorId),
             .underlayOffset = {m_material->GetFloat(underlayOffsetXId) * step,
                                m_material->GetFloat(underlayOffsetYId) * step}};

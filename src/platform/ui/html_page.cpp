@@ -1,6 +1,5 @@
 #include "platform/ui/html_page.h"
 
-#include <gumbo.h>
 #include <litehtml/litehtml.h>
 #include <litehtml/url.h>
 
@@ -11,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/ui/css_variables.h"
+#include "platform/ui/html_guards.h"
 
 namespace Platform {
 namespace {
@@ -19,7 +19,7 @@ namespace {
 constexpr const char* defaultStyle = R"(
     html, body, div, p, h1, h2, h3, h4, h5, h6, ul, ol, dl, dt, dd, pre, hr, br, blockquote, center, address,
     article, aside, figure, figcaption, footer, form, header, main, nav, section { display: block }
-    head, title, meta, link, base, style, script, template, iframe, object, embed { display: none }
+    head, title, meta, link, base, style, script, template, iframe, object, embed, noembed { display: none }
     html { color: #222; line-height: 1.4 } body { margin: 12px }
     p, ul, ol, dl, pre, blockquote, figure, h4, h5, h6 { margin: 0.7em 0 }
     h1 { font-size: 2em; margin: 0.4em 0 } h2 { font-size: 1.5em; margin: 0.5em 0 }
@@ -36,25 +36,8 @@ constexpr const char* defaultStyle = R"(
     td, th { display: table-cell; padding: 2px; vertical-align: middle }
 )";
 
-// litehtml follows nested elements by recursion, without a limit of its own.
-constexpr int deepestNesting = 200;
-
-bool IsDeeperThan(const GumboNode& node, int depth) {
-    if (node.type != GUMBO_NODE_ELEMENT && node.type != GUMBO_NODE_TEMPLATE) return false;
-    const GumboVector& children = node.v.element.children;
-    return depth == 0 || std::any_of(children.data, children.data + children.length, [&](const void* child) {
-               return IsDeeperThan(*static_cast<const GumboNode*>(child), depth - 1);
-           });
-}
-
-void CheckNesting(const std::string& html) {
-    GumboOptions options = kGumboDefaultOptions;
-    options.max_errors = 0;
-    GumboOutput* const tree = gumbo_parse_with_options(&options, html.data(), html.size());
-    const bool tooDeep = IsDeeperThan(*tree->root, deepestNesting);
-    gumbo_destroy_output(&options, tree);
-    if (tooDeep) throw std::runtime_error("its elements are nested too deeply");
-}
+// Overrides the page: litehtml crashes on a root that is part of a table, looking for its parent.
+constexpr const char* finalStyle = "html { display: block !important }";
 
 Rect ToRect(const litehtml::position& box) {
     return {static_cast<float>(box.x), static_cast<float>(box.y), static_cast<float>(box.width),
@@ -92,10 +75,13 @@ Font& FontOf(litehtml::uint_ptr handle) {
 class HtmlPage::Host final : public litehtml::document_container {
 public:
     Host(const std::string& url, const Files& files) : m_base(url), m_files(&files) {
-        const std::string html = DocumentText(files.at(url));
-        CheckNesting(html);
+        const std::string html = WithoutForeignElements(DocumentText(files.at(url)));
+        CheckMarkup(html);
         m_context.load_master_stylesheet(defaultStyle);
-        m_document = litehtml::document::createFromUTF8(html.c_str(), this, &m_context);
+        litehtml::css overrides;
+        overrides.parse_stylesheet(finalStyle, nullptr, nullptr, nullptr);
+        m_document = litehtml::document::createFromUTF8(html.c_str(), this, &m_context, &overrides);
+        CheckLayoutCost(*m_document->root());
         m_files = nullptr;
     }
     virtual ~Host() = default;

@@ -18,7 +18,7 @@ public:
     using Files = std::map<std::string, Bytes>;
 
     /// Reads the document at `url`, and the style sheets and pictures that it names, from `files`, which it
-    /// does not keep. Throws for a document that is nested too deeply to lay out.
+    /// does not keep. Throws `std::runtime_error` for a document that is too intricate to lay out.
     HtmlPage(const std::string& url, const Files& files);
     ~HtmlPage();
 

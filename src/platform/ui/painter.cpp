@@ -89,6 +89,10 @@ void Painter::PaintPicture(const Picture& picture, const Rect& area, float alpha
 }
 
 void Painter::PaintText(const TextShape& text, const Placement& placement) const {
+    // FreeType refuses larger glyphs, and Cairo does not recover from that.
+    constexpr float largestGlyph = 65535;
+    if (std::max(placement.scale.x, placement.scale.y) > largestGlyph / TextFormat::maxFontSize) return;
+
     const Vector2 corner = placement.ToScreen(text.offset);
     cairo_translate(Context(), corner.x, corner.y);
     cairo_scale(Context(), placement.scale.x, placement.scale.y);

@@ -9,8 +9,7 @@ namespace Platform {
 namespace {
 
 constexpr const char* fontFamilies = "WenQuanYi Micro Hei, Sans";
-// Pango measures in 32-bit integers of 1/1024 unit; these keep a line within their range.
-constexpr float maxFontSize = 1000;
+// Pango measures in 32-bit integers of 1/1024 unit; this and `maxFontSize` keep a line within their range.
 constexpr float maxLineWidth = 100'000;
 
 float FromPango(int units) {
@@ -22,7 +21,7 @@ Rect FromPango(const PangoRectangle& rect) {
 }
 
 int ToPangoSize(float fontSize) {
-    return pango_units_from_double(fontSize > 1 ? std::min(fontSize, maxFontSize) : 1);
+    return pango_units_from_double(fontSize > 1 ? std::min(fontSize, TextFormat::maxFontSize) : 1);
 }
 
 /// Without hinting or rounding, a layout holds at every scale, so lines break alike on every screen.

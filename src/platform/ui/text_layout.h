@@ -18,6 +18,9 @@ class Painter;
 enum class TextAlignment { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 struct TextFormat {
+    /// Any larger size, here or in markup, is drawn as this one.
+    static constexpr float maxFontSize = 1000;
+
     float fontSize = 36;
     bool bold = false;
     TextAlignment alignment = TextAlignment::TopLeft;

@@ -96,6 +96,20 @@ TEST_F(LabelTest, OddTextsAndSizesAreHarmless) {
     EXPECT_THAT(log.Errors(), testing::IsEmpty());
 }
 
+TEST_F(LabelTest, AbsurdSizesAndScalesLeaveOtherTextsReadable) {
+    ShowOne<BasicLabel>(R"("type": "BasicLabel", "text": "H")");
+    const Picture before = RenderScreen();
+    for (const char* absurd :
+         {R"({"name": "a", "scale": [1e7, 1e7, 1], "components": [{"type": "BasicLabel", "text": "H"}]})",
+          R"({"name": "a", "components": [
+              {"type": "AdvancedLabel", "text": "<u>hello</u> 公告", "fontSize": 3e38, "outlineWidth": 1}]})"}) {
+        SceneObject& object = Show(absurd);
+        RenderScreen();
+        object.SetActive(false);
+        EXPECT_TRUE(RenderScreen() == before) << absurd;
+    }
+}
+
 TEST_F(LabelTest, ParagraphsAlignOnTheirOwnAndLinksAreFoundWhereTheyAreDrawn) {
     auto& label = ShowOne<AdvancedLabel>(R"("type": "AdvancedLabel", "alignment": "topLeft")");
     label.Owner().localScale = {0.8F, 0.8F, 1};

@@ -134,6 +134,32 @@ TEST_F(WebViewTest, APageThatCannotBeShownLeavesTheRestUsable) {
     EXPECT_THAT(log.Errors(), IsEmpty());
 }
 
+TEST_F(WebViewTest, PagesThatWouldCrashOrStallItsLibrariesAreShownOrRefused) {
+    const auto nested = [](std::string_view tags, int depth) {
+        return ReplaceAll(std::string(depth, '*'), "*", tags);
+    };
+    const std::pair<std::string, bool> cases[] = {
+        {"<style>html { display: table-cell !important }</style>", true},
+        {"<style>* { display: table-row }</style>", true},
+        {"<svg><title><table><![CDATA[x]]></table><table><SVG><desc><![CDATA[a]]>b", true},
+        {"<table><svg><select><title><select><td><math><![CDATA[a]]><template></table>", true},
+        {nested("<table><tr><td>", 4), true},
+        {nested("<table><tr><td>a ", 40), false},
+        {nested("<div style='float: left'>a ", 100), false},
+        {"<table><tr><td colspan=2000000000>x</table>", false}};
+    for (const auto& [html, shown] : cases) {
+        files["/page"] = "<p>news</p>" + html;
+        view.ClearCache();
+        EXPECT_EQ(Load(server.Url("/page")), shown ? WebView::State::Loaded : WebView::State::Failed) << html;
+        RenderScreen();
+    }
+
+    files["/page"] = "before <svg><text>drawing</text></svg> after";
+    view.ClearCache();
+    Load(server.Url("/page"));
+    EXPECT_EQ(DescribeScreen(), "before after");
+}
+
 TEST_F(WebViewTest, FramesGoOnWhileItWaitsAndTheLatestLoadWins) {
     files = {{"/slow", "slow"}, {"/quick", "quick"}};
     view.Load(server.Url("/slow"));
