@@ -14,10 +14,12 @@ extern "C" const char* __lsan_default_options() {
 }
 
 /// Pango looks for fonts on threads of its own, under GLib's locks, which ThreadSanitizer cannot see.
+/// Nor can it see the guards of the statics inside the test servers' HTTP library.
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libfontconfig.so\n"
            "called_from_lib:libglib-2.0.so\n"
-           "called_from_lib:libpangoft2-1.0.so\n";
+           "called_from_lib:libpangoft2-1.0.so\n"
+           "race:libcpp-httplib.so\n";
 }
 
 // NOLINTEND(bugprone-reserved-identifier)
