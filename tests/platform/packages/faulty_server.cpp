@@ -67,7 +67,7 @@ bool FaultyServer::Send(Fault fault, std::string_view body, std::size_t offset, 
         return sink.write(&body[offset], 1);
     }
     if (fault == Fault::Endless) {
-        const std::string filler(4096, 'x');
+        const std::string filler(256 << 10, 'x');
         return sink.write(filler.data(), filler.size());
     }
     if (fault != Fault::Cut && fault != Fault::Stall) return sink.write(body.data(), body.size());
