@@ -71,11 +71,7 @@ ClientConfig ClientConfig::Load() {
     const auto text = Resources::LoadText("ClientConfig");
     if (!text) throw std::runtime_error("ClientConfig Load Error");
     if (text->empty()) throw std::runtime_error("ClientConfig jsonStr empty Error");
-    try {
-        return ParseRecord<ClientConfig>(*text);
-    } catch (const JsonError& error) {
-        throw JsonError(fmt::format("ClientConfig: {}", error.what()));
-    }
+    return ReadAt("ClientConfig", [&] { return ParseRecord<ClientConfig>(*text); });
 }
 
 const ClientConfig::ServerInfo* ClientConfig::GetServerInfo(std::int32_t serverId) const {

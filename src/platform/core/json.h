@@ -19,6 +19,16 @@ struct JsonError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// Runs `read`, and puts `place`, such as a file, before the message of a `JsonError` that it throws.
+template <typename Read>
+auto ReadAt(std::string_view place, const Read& read) {
+    try {
+        return read();
+    } catch (const JsonError& error) {
+        throw JsonError(fmt::format("{}: {}", place, error.what()));
+    }
+}
+
 /// Throws `JsonError` for malformed text, and for nesting deep enough to endanger the stack.
 Json ParseJson(std::string_view text);
 
@@ -51,16 +61,22 @@ void ReadJson(const Json& value, std::optional<T>& out) {
 /// The member `name` of `object`; null when it is missing or null. Throws unless `object` is an object.
 const Json* FindField(const Json& object, std::string_view name);
 
-/// Fills `out` from a member. One that is missing or null leaves `out` as it is.
-template <typename T>
-void ReadField(const Json& object, std::string_view name, T& out) {
+/// Hands a member to `read`, unless it is missing or null. A `JsonError` from `read` then names the member.
+template <typename Read>
+void WithField(const Json& object, std::string_view name, const Read& read) {
     const Json* const value = FindField(object, name);
     if (!value) return;
     try {
-        ReadJson(*value, out);
+        read(*value);
     } catch (const JsonError& error) {
         throw JsonError(fmt::format("\"{}\": {}", name, error.what()));
     }
+}
+
+/// Fills `out` from a member. One that is missing or null leaves `out` as it is.
+template <typename T>
+void ReadField(const Json& object, std::string_view name, T& out) {
+    WithField(object, name, [&](const Json& value) { ReadJson(value, out); });
 }
 
 /// A new record filled from JSON text.

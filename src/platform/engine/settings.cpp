@@ -38,11 +38,7 @@ static void ReadJson(const Json& value, TimeServer& out) {
 }
 
 Settings Settings::Load(const std::filesystem::path& file) {
-    try {
-        return Parse(ReadFileText(file));
-    } catch (const JsonError& error) {
-        throw JsonError(fmt::format("{}: {}", file.string(), error.what()));
-    }
+    return ReadAt(file.string(), [&] { return Parse(ReadFileText(file)); });
 }
 
 Settings Settings::Parse(std::string_view text) {

@@ -33,13 +33,7 @@ std::string TemplateFields::Text(const Json& value) {
 
 void TemplateFields::With(std::string_view name, const std::function<void(const Json&)>& read) {
     m_read.emplace(name);
-    const Json* const value = FindField(m_fields, name);
-    if (!value) return;
-    try {
-        read(*value);
-    } catch (const JsonError& error) {
-        throw JsonError(fmt::format("\"{}\": {}", name, error.what()));
-    }
+    WithField(m_fields, name, read);
 }
 
 }  // namespace Platform
