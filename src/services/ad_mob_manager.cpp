@@ -130,12 +130,14 @@ void AdMobManager::LoadOnDemand(const std::string& adUnitId, BoolCallback callba
     }
 }
 
-bool AdMobManager::IsAdPreloading(const std::string& adUnitId) {
-    return GetOrRegisterAdState(adUnitId).isPreloading;
+bool AdMobManager::IsAdPreloading(const std::string& adUnitId) const {
+    const AdLoadState* const state = FindValue(_adStates, adUnitId);
+    return state && state->isPreloading;
 }
 
-bool AdMobManager::IsAdCanShow(const std::string& adUnitId) {
-    return GetOrRegisterAdState(adUnitId).CanShow();
+bool AdMobManager::IsAdCanShow(const std::string& adUnitId) const {
+    const AdLoadState* const state = FindValue(_adStates, adUnitId);
+    return state && state->CanShow();
 }
 
 Routine AdMobManager::LoadAdWithRetry(std::string adUnitId, BoolCallback callback) {

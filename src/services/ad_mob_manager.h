@@ -37,8 +37,9 @@ public:
     void PreloadAd(const std::string& adUnitId, BoolCallback callback);
     /// The same, but content with any ad that the unit holds.
     void LoadOnDemand(const std::string& adUnitId, BoolCallback callback);
-    bool IsAdPreloading(const std::string& adUnitId);
-    bool IsAdCanShow(const std::string& adUnitId);
+    /// These two only look: a unit they are asked about is not registered for loading.
+    bool IsAdPreloading(const std::string& adUnitId) const;
+    bool IsAdCanShow(const std::string& adUnitId) const;
 
     /// `startCallback` hears whether an ad opened; if none was ready, what is missing is set in motion for
     /// the next try. `finishCallback` hears, when the ad closes, whether the reward was earned. While the

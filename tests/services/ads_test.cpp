@@ -31,6 +31,8 @@ struct AdsTest : PhoneTest {
 TEST_F(AdsTest, AStartPreloadsTheUnitsInOrderAndHappensOnce) {
     manager.InitializeAdMobWithPreloadAdIds({"z", "a"}, Callback("first"));
     manager.InitializeAdMobWithPreloadAdIds({"m"}, Callback("during"));
+    EXPECT_FALSE(manager.IsAdCanShow("asked"));
+    EXPECT_FALSE(manager.IsAdPreloading("asked"));
     ads.AnswerStart(true);
     EXPECT_THAT(answers, IsEmpty());
     Step();
