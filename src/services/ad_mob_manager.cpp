@@ -115,8 +115,10 @@ void AdMobManager::PreloadPriorityAds() {
 
 void AdMobManager::PreloadAd(const std::string& adUnitId, BoolCallback callback) {
     const AdLoadState& state = GetOrRegisterAdState(adUnitId);
-    if (state.isPreloading || state.CanShow()) {
-        Report(callback, !state.isPreloading);
+    if (state.isPreloading || state.isShowing) {
+        Report(callback, false);
+    } else if (state.CanShow()) {
+        Report(callback, true);
     } else {
         StartRoutine(LoadAdWithRetry(adUnitId, std::move(callback)));
     }
@@ -142,6 +144,11 @@ bool AdMobManager::IsAdCanShow(const std::string& adUnitId) const {
 
 Routine AdMobManager::LoadAdWithRetry(std::string adUnitId, BoolCallback callback) {
     AdLoadState& state = GetOrRegisterAdState(adUnitId);
+    if (state.isShowing) {
+        // Each attempt begins by letting the unit's ad go, which must not happen to one on screen.
+        Report(callback, false);
+        co_return;
+    }
     state.isPreloading = true;
     for (state.currentRetryCount = 0; state.currentRetryCount < _maxRetryCount; ++state.currentRetryCount) {
         DestroyAd(adUnitId);
@@ -177,16 +184,25 @@ void AdMobManager::OnLoaded(const std::string& adUnitId, const std::shared_ptr<O
     AdLoadState& state = RegisterAdUnit(adUnitId, false);
     state.adInstance = ad;
     state.isRewarded = std::make_shared<std::atomic<bool>>(false);
-    RegisterAdHandlers(adUnitId, *ad);
+    RegisterAdHandlers(adUnitId, ad);
     load->Succeed();
 }
 
-void AdMobManager::RegisterAdHandlers(const std::string& adUnitId, RewardedAd& ad) {
-    const RewardFlag isRewarded = GetOrRegisterAdState(adUnitId).isRewarded;
-    ad.SetListener({.onOpened = Queued(&AdMobManager::OnAdOpened, adUnitId),
-                    .onClosed = Queued(&AdMobManager::OnAdClosed, adUnitId, isRewarded),
-                    .onFailed = Queued(&AdMobManager::OnAdFailed, adUnitId),
-                    .onClicked = Queued(&AdMobManager::OnAdClicked, adUnitId)});
+// The close and the failure carry their ad, so that those of an ad that the unit has let go (after a failed
+// show) neither end the show of the next ad nor let it go too. The ad is held weakly: its listener is its
+// own.
+void AdMobManager::RegisterAdHandlers(const std::string& adUnitId, const std::shared_ptr<RewardedAd>& ad) {
+    const std::weak_ptr<RewardedAd> thisAd = ad;
+    ad->SetListener({.onOpened = Queued(&AdMobManager::OnAdOpened, adUnitId),
+                     .onClosed = Queued(&AdMobManager::OnAdClosed, adUnitId, thisAd),
+                     .onFailed = Queued(&AdMobManager::OnAdFailed, adUnitId, thisAd),
+                     .onClicked = Queued(&AdMobManager::OnAdClicked, adUnitId)});
+}
+
+bool AdMobManager::Holds(const std::string& adUnitId, const std::weak_ptr<RewardedAd>& ad) const {
+    const AdLoadState* const state = FindValue(_adStates, adUnitId);
+    const std::shared_ptr<RewardedAd> alive = ad.lock();
+    return state && alive && state->adInstance == alive;
 }
 
 // Showing
@@ -229,13 +245,17 @@ void AdMobManager::OnAdOpened(const std::string& adUnitId) {
 }
 
 // Here and after a failure, an exception from the game's callback must not leave the unit showing for good.
-void AdMobManager::OnAdClosed(const std::string& adUnitId, const RewardFlag& isRewarded) {
-    Log::Guard("an ad's finish callback", [&] { Report(_finishCallbacks[adUnitId], *isRewarded); });
+void AdMobManager::OnAdClosed(const std::string& adUnitId, const std::weak_ptr<RewardedAd>& ad) {
+    if (!Holds(adUnitId, ad)) return;
+    const bool rewarded = *GetOrRegisterAdState(adUnitId).isRewarded;
+    Log::Guard("an ad's finish callback", [&] { Report(_finishCallbacks[adUnitId], rewarded); });
     Log::Info("AdMob {} ad closed", adUnitId);
     DestroyAd(adUnitId);
 }
 
-void AdMobManager::OnAdFailed(const std::string& adUnitId, const AdError& error) {
+void AdMobManager::OnAdFailed(const std::string& adUnitId, const std::weak_ptr<RewardedAd>& ad,
+                              const AdError& error) {
+    if (!Holds(adUnitId, ad)) return;
     Log::Error("AdMob {} ad show failed: {}", adUnitId, error.description);
     Log::Guard("an ad's start callback", [&] { Report(_startCallbacks[adUnitId], false); });
     HandleAdFailure(adUnitId);

@@ -33,7 +33,8 @@ public:
     /// started or is starting already, this only registers the units, and `callback` is never called.
     void InitializeAdMobWithPreloadAdIds(const std::vector<std::string>& adUnitids, BoolCallback callback);
 
-    /// Sees to it that the unit has an ad that can be shown. Answers false at once while a load is under way.
+    /// Sees to it that the unit has an ad that can be shown. Answers false at once while a load is under way
+    /// or the unit's ad is on screen: that ad is let go only once it closes.
     void PreloadAd(const std::string& adUnitId, BoolCallback callback);
     /// The same, but content with any ad that the unit holds.
     void LoadOnDemand(const std::string& adUnitId, BoolCallback callback);
@@ -89,12 +90,14 @@ private:
     void OnLoaded(const std::string& adUnitId, const std::shared_ptr<Platform::Operation>& load,
                   const std::shared_ptr<Platform::RewardedAd>& ad,
                   const std::optional<Platform::AdError>& error);
-    void RegisterAdHandlers(const std::string& adUnitId, Platform::RewardedAd& ad);
+    void RegisterAdHandlers(const std::string& adUnitId, const std::shared_ptr<Platform::RewardedAd>& ad);
+    bool Holds(const std::string& adUnitId, const std::weak_ptr<Platform::RewardedAd>& ad) const;
 
     void ExecuteAdShow(const std::string& adUnitId);
     void OnAdOpened(const std::string& adUnitId);
-    void OnAdClosed(const std::string& adUnitId, const RewardFlag& isRewarded);
-    void OnAdFailed(const std::string& adUnitId, const Platform::AdError& error);
+    void OnAdClosed(const std::string& adUnitId, const std::weak_ptr<Platform::RewardedAd>& ad);
+    void OnAdFailed(const std::string& adUnitId, const std::weak_ptr<Platform::RewardedAd>& ad,
+                    const Platform::AdError& error);
     void OnAdClicked(const std::string& adUnitId);
     void HandleAdFailure(const std::string& adUnitId);
     void DestroyAd(const std::string& adUnitId);

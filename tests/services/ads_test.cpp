@@ -141,18 +141,74 @@ TEST_F(AdsTest, TheFinishTellsWhetherThisAdsRewardCameInTime) {
         }
         EXPECT_THAT(TakeAnswers(), ElementsAre("start true", fmt::format("finish {}", rewarded))) << events;
         EXPECT_THAT(TakeCalls(), testing::Contains("ad.Destroy").Times(1));
-        EXPECT_EQ(ads.loads.size(), std::ranges::count(events, 'p')) << "nothing reloads by itself";
+        EXPECT_THAT(ads.loads, IsEmpty()) << "nothing loads while the ad is on screen, nor by itself after";
     }
 }
 
-TEST_F(AdsTest, AFailedShowLoadsAnotherAd) {
+TEST_F(AdsTest, APreloadLeavesTheAdOnScreenAlone) {
+    StartService();
+    const auto ad = LoadAd();
+    Show();
+    ad->listener.onOpened();
+    Step();
+    manager.PreloadAd("unit", Callback("preload"));
+    manager.LoadOnDemand("unit", Callback("demand"));
+    EXPECT_THAT(TakeCalls(), ElementsAre("ad.Show"));
+
+    ad->reward(10, "coins");
+    ad->listener.onClosed();
+    Step();
+    EXPECT_THAT(TakeAnswers(), ElementsAre("start true", "preload false", "demand true", "finish true"));
+    EXPECT_THAT(TakeCalls(), ElementsAre("ad.Destroy"));
+
+    manager.PreloadAd("unit", Callback("next"));
+    const auto next = ads.AnswerLoad();
+    Step();
+    Show();
+    EXPECT_THAT(TakeAnswers(), ElementsAre("next true"));
+    EXPECT_THAT(TakeCalls(), ElementsAre("ads.Load unit", "ad.Show"));
+}
+
+TEST_F(AdsTest, ASecondShowWhileTheAdIsOnScreenIsRefused) {
+    StartService();
+    const auto ad = LoadAd();
+    manager.ShowAd("unit", Callback("first start"), Callback("first finish"));
+    ad->listener.onOpened();
+    Step();
+    manager.PreloadAd("unit", nullptr);
+    manager.ShowAd("unit", Callback("second start"), Callback("second finish"));
+    ad->reward(10, "coins");
+    ad->listener.onClosed();
+    Step();
+    EXPECT_THAT(answers, ElementsAre("first start true", "first finish true"));
+    EXPECT_EQ(log.Count("AdMob unit is playing"), 1);
+    EXPECT_EQ(log.Count("AdMob unit send reward: 10 coins"), 1);
+    EXPECT_THAT(TakeCalls(), ElementsAre("ad.Show", "ad.Destroy"));
+}
+
+TEST_F(AdsTest, AFailedShowLoadsAnotherAdThatTheFirstOnesEventsLeaveAlone) {
     StartService();
     const auto ad = LoadAd();
     Show();
     ad->listener.onFailed({"expired", "code 1"});
     Step();
-    EXPECT_THAT(answers, ElementsAre("start false"));
+    EXPECT_THAT(TakeAnswers(), ElementsAre("start false"));
     EXPECT_THAT(TakeCalls(), ElementsAre("ad.Show", "ad.Destroy", "ads.Load unit"));
+
+    const auto next = ads.AnswerLoad();
+    Step();
+    ad->listener.onFailed({"expired", "code 1"});
+    ad->listener.onClosed();
+    Step();
+    EXPECT_THAT(TakeAnswers(), IsEmpty());
+    EXPECT_THAT(TakeCalls(), IsEmpty());
+
+    Show();
+    next->listener.onOpened();
+    next->listener.onClosed();
+    Step();
+    EXPECT_THAT(answers, ElementsAre("start true", "finish false"));
+    EXPECT_THAT(TakeCalls(), ElementsAre("ad.Show", "ad.Destroy"));
 }
 
 TEST_F(AdsTest, CallbacksThatThrowDoNotBlockTheUnit) {
