@@ -200,10 +200,7 @@ void AppsFlyerObjectScript::onAppOpenAttribution(const std::string& attributionD
     Service().DebugLog("onAppOpenAttribution", attributionData);
 
     const auto data = CallbackStringToDictionary(attributionData);
-    if (!data) {
-        Log::Warning("[AF] onAppOpenAttribution ignored data that is not a JSON object");
-        return;
-    }
+    if (!data) throw JsonError("the app-open attribution data is not a JSON object");
     if (const Json* const link = FindField(*data, "link"); link && link->is_string()) {
         deepLinkUrl = link->get<std::string>();
     }

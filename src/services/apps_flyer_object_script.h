@@ -69,6 +69,7 @@ public:
 
     void onConversionDataSuccess(const std::string& conversionData) override;
     void onConversionDataFail(const std::string& error) override;
+    /// Keeps the text, then throws `JsonError` when it is not a JSON object.
     void onAppOpenAttribution(const std::string& attributionData) override;
     void onAppOpenAttributionFailure(const std::string& error) override;
     void onInviteLinkGenerated(const std::string& link) override;

@@ -54,9 +54,12 @@ TEST_F(AttributionTest, ConversionDataCountsOnlyWithALink) {
 
 TEST_F(AttributionTest, AnUnreadLinkStandsUntilItIsReadOnce) {
     attribution.appOpenAttributed(R"({"link": "orvi://gift"})");
-    attribution.appOpenAttributed("not JSON");
+    for (const char* unreadable : {"not JSON", "[1]"}) {
+        EXPECT_THROW(attribution.appOpenAttributed(unreadable), JsonError);
+        EXPECT_EQ(Script::GetAFAttributionData(), unreadable);
+    }
     attribution.appOpenAttributed(R"({"link": 5})");
-    EXPECT_EQ(log.Lines(Log::Level::Warning).size(), 1);
+    EXPECT_EQ(log.Count("onAppOpenAttribution deepLinkUrl:-------:orvi://gift"), 2);
 
     attribution.conversionDataReceived(R"({"campaign": "spring"})");
     EXPECT_EQ(Saved().GetString("AF_Campaign"), "spring");
