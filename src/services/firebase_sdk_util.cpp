@@ -21,10 +21,11 @@ PushMessaging& Service() {
     return GetServices().Get<PushMessaging>();
 }
 
+/// Without a callback, how the task ended goes unlogged too.
 PushMessaging::Completion ReportTo(BoolCallback callback, const char* operation) {
+    if (!callback) return [](const PushResult&) {};
     return OnMainThread([callback = std::move(callback), operation](const PushResult& result) {
-        const bool completed = LogTaskCompletion(result, operation);
-        if (callback) callback(completed);
+        callback(LogTaskCompletion(result, operation));
     });
 }
 
@@ -52,7 +53,8 @@ void InitFirebase() {
 void InitializeFirebaseMessaging() {
     Service().SetListener(PushMessaging::Listener{Firebase_OnMessageReceived, Firebase_OnTokenReceived});
     DebugLog("Firebase Messaging Initialized");
-    Service().RequestPermission(ReportTo(nullptr, "RequestPermissionAsync"));
+    Service().RequestPermission(
+        OnMainThread([](const PushResult& result) { LogTaskCompletion(result, "RequestPermissionAsync"); }));
     RequestNotificationPermission();
 }
 

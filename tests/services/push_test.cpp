@@ -30,6 +30,9 @@ TEST_F(PushTest, ListensAndAsksForPermissionOnlyOnceTheServiceIsAvailable) {
                             "permissions.Request android.permission.POST_NOTIFICATIONS"));
     permissions.requests.Answer(Permissions::Answer::DeniedForGood);
     EXPECT_TRUE(log.Contains("PermissionDeniedAndDontAskAgain android.permission.POST_NOTIFICATIONS"));
+    push.requests.Answer(PushResult{});
+    Step();
+    EXPECT_TRUE(log.Contains("Firebase:RequestPermissionAsync completed"));
 
     permissions.granted = {"android.permission.POST_NOTIFICATIONS"};
     RequestNotificationPermission();
@@ -56,6 +59,26 @@ TEST_F(PushTest, OnlyACompletedRequestWithATokenReplacesTheToken) {
                                                     "Firebase:GetTokenAsync encounted an error.",
                                                     "Firebase:Error.Offline: no route", "Firebase:other"}));
     EXPECT_FALSE(log.Contains("secret"));
+}
+
+TEST_F(PushTest, ATopicRequestLogsHowItEndedOnlyForACallback) {
+    SubscribeAsync("news", nullptr);
+    UnsubscribeAsync("news", nullptr);
+    SubscribeAsync("sale", Callback("subscribe"));
+    UnsubscribeAsync("sale", Callback("unsubscribe"));
+    push.requests.Answer(PushResult{});
+    push.requests.Answer(PushResult{.status = Status::Cancelled});
+    push.requests.Answer(PushResult{.status = Status::Faulted, .errors = {{"Offline", "no route"}}});
+    push.requests.Answer(PushResult{});
+    Step();
+    EXPECT_THAT(answers, ElementsAre("subscribe false", "unsubscribe true"));
+    EXPECT_THAT(TakeCalls(), ElementsAre("push.Subscribe news", "push.Unsubscribe news",
+                                         "push.Subscribe sale", "push.Unsubscribe sale"));
+    EXPECT_THAT(log.Lines(),
+                ElementsAre("Firebase:Subscribed to news", "Firebase:Unsubscribed fromnews",
+                            "Firebase:Subscribed to sale", "Firebase:Unsubscribed fromsale",
+                            "Firebase:SubscribeAsync encounted an error.", "Firebase:Error.Offline: no route",
+                            "Firebase:UnsubscribeAsync completed"));
 }
 
 TEST_F(PushTest, AMessageIsLoggedAsFarAsItGoes) {
