@@ -48,6 +48,26 @@ struct LaunchWindowsTest : testing::Test, Testing::TestEngine {
     std::shared_ptr<PatchDataObj> data = std::make_shared<PatchDataObj>();
 };
 
+TEST_F(LaunchWindowsTest, NoFrameShowsTheUpdateWindowWithoutTheErrorPanelThatItOpensWith) {
+    manager.AddLaunchWnd(data);
+    Step();
+    ASSERT_THAT(DescribeScreen(), HasSubstr("Loading, please wait"));
+    // As the launch controller does when a step fails.
+    midFrame.work = [this] {
+        data->setPatchErrorType(ErrorType::FetchOnlineVersion);
+        manager.AddUpdateWnd(data);
+    };
+    // Each frame shows one of the two windows, and the update window never without its panel.
+    for (int frame = 0; frame < 3; ++frame) {
+        Step();
+        const std::string screen = DescribeScreen();
+        const bool launchWnd = screen.find("Loading, please wait") != std::string::npos;
+        EXPECT_NE(launchWnd, screen.find("[RETRY]") != std::string::npos)
+            << "frame " << frame << ": " << screen;
+    }
+    EXPECT_THAT(DescribeScreen(), HasSubstr("[RETRY]"));
+}
+
 TEST_F(LaunchWindowsTest, ALoneUpdateButtonStandsInTheMiddleOfTheNotice) {
     const auto notice = [this](bool force) {
         ASSERT_TRUE(manager.AddNoticeWnd("", "A new version is available", force, {}, {}));
