@@ -85,6 +85,8 @@ void LaunchUpdateWnd::Start() {
     signOutBtn = FindInChild(&Owner(), "signOutBtn");
     updateBtn = FindInChild(&Owner(), "updateBtn");
     SetUpdateBtnVisible(false);
+    // Hidden until now, so that no frame shows it with its panels as the template left them.
+    PatchUIManager::Instance()->ShowUpdateWnd();
     CheckAndStartDownload();
 }
 

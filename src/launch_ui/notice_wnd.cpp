@@ -2,6 +2,7 @@
 
 #include "launch_ui/patch_ui_manager.h"
 #include "platform/engine/template_fields.h"
+#include "platform/ui/rect_transform.h"
 
 using namespace Platform;
 
@@ -24,6 +25,9 @@ void NoticeWnd::Awake() {
     m_clicks.push_back(startBtn->onClick.Subscribe([this] { OnCloseBtnClick(); }));
     m_clicks.push_back(updateBtn->onClick.Subscribe([this] { OnUpdateBtnClick(); }));
     m_clicks.push_back(closeBtn->onClick.Subscribe([this] { OnCloseBtnClick(); }));
+    if (const auto rect = updateBtn->Owner().GetComponent<RectTransform>()) {
+        m_updateBtnBeside = {rect->anchorMin.x, rect->anchorMax.x, rect->offsetMin.x, rect->offsetMax.x};
+    }
 }
 
 void NoticeWnd::ShowNotice(std::string noticeUrl, const std::string& title, bool force,
@@ -32,7 +36,25 @@ void NoticeWnd::ShowNotice(std::string noticeUrl, const std::string& title, bool
     onCloseAction = std::move(close);
     titleTxt->SetText(title);
     startBtn->Owner().SetActive(!force);
+    PlaceUpdateBtn(force);
     url = std::move(noticeUrl);
+}
+
+void NoticeWnd::PlaceUpdateBtn(bool alone) {
+    const auto rect = updateBtn->Owner().GetComponent<RectTransform>();
+    if (!rect) return;  // it fills its parent, so it is in the middle already
+    Span span = m_updateBtnBeside;
+    if (alone) {
+        // The same width, with its anchors and its offsets each centred on the parent's middle.
+        const float anchorShift = 0.5F - (span.anchorMin + span.anchorMax) / 2;
+        const float offsetShift = -(span.offsetMin + span.offsetMax) / 2;
+        span = {span.anchorMin + anchorShift, span.anchorMax + anchorShift, span.offsetMin + offsetShift,
+                span.offsetMax + offsetShift};
+    }
+    rect->anchorMin.x = span.anchorMin;
+    rect->anchorMax.x = span.anchorMax;
+    rect->offsetMin.x = span.offsetMin;
+    rect->offsetMax.x = span.offsetMax;
 }
 
 void NoticeWnd::Clear() {

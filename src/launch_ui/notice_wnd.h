@@ -14,8 +14,9 @@ namespace Patch {
 
 class NoticeWnd final : public Platform::Component {
 public:
-    /// With `force` there is no start button. `update` leaves the window open; `close` is followed by its
-    /// removal. A window that already shows a page keeps it.
+    /// With `force` there is no start button, and the update button stands alone in the middle of the
+    /// window's width. `update` leaves the window open; `close` is followed by its removal. A window that
+    /// already shows a page keeps it.
     void ShowNotice(std::string noticeUrl, const std::string& title, bool force, std::function<void()> update,
                     std::function<void()> close);
     /// Drops both callbacks and the web view's cache.
@@ -26,6 +27,7 @@ private:
     void Awake() override;
     void Start() override;
 
+    void PlaceUpdateBtn(bool alone);
     Platform::Routine LoadPage();
     void OnUpdateBtnClick();
     void OnCloseBtnClick();
@@ -37,6 +39,12 @@ private:
     std::function<void()> onUpdateAction;
     std::function<void()> onCloseAction;
     std::vector<Platform::Subscription> m_clicks;
+
+    /// Across its parent, the update button's place beside the start button, as the template gives it.
+    struct Span {
+        float anchorMin = 0, anchorMax = 1, offsetMin = 0, offsetMax = 0;
+    };
+    Span m_updateBtnBeside;
 };
 
 }  // namespace Patch

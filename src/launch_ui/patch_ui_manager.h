@@ -81,7 +81,8 @@ public:
     // The windows. Adding one that exists changes nothing; one whose template cannot be loaded is logged and
     // left out; an operation on one that is absent does nothing.
     void AddLaunchWnd(std::shared_ptr<PatchDataObj> data);
-    /// A new one takes the launch window's place on the screen. False when there is none afterwards.
+    /// A new one takes the launch window's place on the screen at its first start, before it is first drawn.
+    /// False when there is none afterwards.
     bool AddUpdateWnd(std::shared_ptr<PatchDataObj> data);
     void AddLowMemWnd();
     /// An existing notice gets the new title and callbacks. False when there is none afterwards.

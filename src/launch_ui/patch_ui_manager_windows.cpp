@@ -84,7 +84,9 @@ bool PatchUIManager::AddUpdateWnd(std::shared_ptr<PatchDataObj> data) {
     updateWnd->GetComponent<LaunchUpdateWnd>()->InitDataObj(std::move(data));
     PreAddWnd(*updateWnd, UpdateWndLayer);
     AddUI(updateWnd);
-    ShowUpdateWnd();
+    // Made in the middle of a frame, the window has its first start in the next one. Shown now, it would be
+    // drawn once with its panels as the template left them; it takes the launch window's place at that start.
+    ActiveLaunchUpdateWnd(false);
     return true;
 }
 

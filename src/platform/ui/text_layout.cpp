@@ -1,5 +1,6 @@
 #include "platform/ui/text_layout.h"
 
+#include <cairo-ft.h>
 #include <pango/pangocairo.h>
 
 #include "platform/core/text.h"
@@ -79,6 +80,42 @@ void SetStyles(PangoLayout* layout, const RichText& content) {
     pango_attr_list_unref(list);
 }
 
+bool IsSyntheticBold(PangoFont* font) {
+    cairo_font_face_t* const face =
+        cairo_scaled_font_get_font_face(pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
+    return cairo_font_face_get_type(face) == CAIRO_FONT_TYPE_FT &&
+           (cairo_ft_font_face_get_synthesize(face) & CAIRO_FT_SYNTHESIZE_BOLD) != 0;
+}
+
+// A font without a bold face is emboldened as it is drawn: each glyph grows to the right by a 24th of the em,
+// while the advances that Pango lays out with stay those of the regular face, so neighbours run into each
+// other. Spacing each such run's letters by that growth keeps the gaps of the regular face.
+void MakeRoomForSyntheticBold(PangoLayout* layout) {
+    PangoAttrList* list = nullptr;
+    for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next) {
+        for (GSList* node = static_cast<PangoLayoutLine*>(line->data)->runs; node; node = node->next) {
+            const PangoItem* const item = static_cast<PangoGlyphItem*>(node->data)->item;
+            if (!IsSyntheticBold(item->analysis.font)) continue;
+            PangoFontDescription* const font = pango_font_describe_with_absolute_size(item->analysis.font);
+            PangoAttribute* const spacing =
+                pango_attr_letter_spacing_new(pango_font_description_get_size(font) / 24);
+            pango_font_description_free(font);
+            spacing->start_index = static_cast<guint>(item->offset);
+            spacing->end_index = static_cast<guint>(item->offset + item->length);
+            if (!list) list = pango_attr_list_copy(pango_layout_get_attributes(layout));
+            pango_attr_list_insert(list, spacing);
+        }
+    }
+    if (!list) return;
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+}
+
+bool HasBold(const RichText& content, const TextFormat& format) {
+    return format.bold ||
+           std::ranges::any_of(content.runs, [](const RichText::Run& run) { return run.style.bold; });
+}
+
 }  // namespace
 
 TextLayout::TextLayout(RichText content, const TextFormat& format)
@@ -93,6 +130,7 @@ TextLayout::TextLayout(RichText content, const TextFormat& format)
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     pango_layout_set_width(layout, pango_units_from_double(width));
     pango_layout_set_text(layout, m_content.text.c_str(), -1);
+    if (HasBold(m_content, format)) MakeRoomForSyntheticBold(layout);
     PlaceLines();
 }
 

@@ -12,6 +12,23 @@ namespace {
 
 using LabelTest = UiTest;
 
+/// The widths of the runs of columns without ink between the first inked column and the last.
+std::vector<int> GapsBetweenGlyphs(const Picture& shot) {
+    std::vector<int> gaps;
+    int blank = -1;  // before the first ink
+    for (int x = 0; x < shot.Width(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < shot.Height() && !inked; ++y) inked = shot.Pixel(x, y).r >= 128;
+        if (!inked) {
+            if (blank >= 0) ++blank;
+        } else {
+            if (blank > 0) gaps.push_back(blank);
+            blank = 0;
+        }
+    }
+    return gaps;
+}
+
 TEST(RichTextTest, OnlyWellFormedPairsOfTheDialectAreMarkup) {
     struct Case {
         std::string markup;
@@ -76,6 +93,22 @@ TEST_F(LabelTest, EveryCharacterHasFourVerticesMarkupIncluded) {
     EXPECT_EQ(cell(22), (Rect{glyph.Right(), glyph.y, 0, glyph.height}));
     EXPECT_LT(cell(0).y, glyph.y);
     EXPECT_GT(cell(24).y, glyph.y);
+}
+
+TEST_F(LabelTest, BoldLettersKeepTheGapsOfRegularOnes) {
+    // The font has no bold face, so bold is drawn by widening each glyph; V and I then touched.
+    auto& label = ShowOne<BasicLabel>(R"("type": "BasicLabel", "text": "VI", "fontSize": 150)");
+    const std::vector<int> regular = GapsBetweenGlyphs(RenderScreen());
+    ASSERT_EQ(regular.size(), 1U);
+    ASSERT_GT(regular[0], 1);
+    for (const char* text : {"VI", "<b>VI</b>", "<b>V</b>I"}) {
+        label.bold = text == "VI"s;
+        label.SetText(text);
+        EXPECT_THAT(
+            GapsBetweenGlyphs(RenderScreen()),
+            testing::ElementsAre(testing::AllOf(testing::Ge(regular[0] - 1), testing::Le(regular[0] + 1))))
+            << text;
+    }
 }
 
 TEST_F(LabelTest, OddTextsAndSizesAreHarmless) {
