@@ -9,7 +9,6 @@
 
 using namespace Platform;
 using namespace Testing;
-using testing::_;
 using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::HasSubstr;
@@ -75,7 +74,7 @@ TEST_F(PackTest, BuildsAPackageWhoseSignatureAnotherToolAccepts) {
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     EXPECT_THAT(Manifest::Parse(ReadFileBytes(folder / "out/Pack-1.2.manifest")).Assets(),
                 ElementsAre(FieldsAre("Code/deep/a.so", AssetType::Text, ElementsAre("dll", "Inner"), 3, abc),
-                            FieldsAre("UI/Shop.json", AssetType::Template, IsEmpty(), 2, _)));
+                            FieldsAre("UI/Shop.json", AssetType::Template, IsEmpty(), 2, testing::_)));
     EXPECT_EQ(ReadFileText(folder / "out" / abc), "abc");
     EXPECT_THAT(ReadFileText(folder / "out/Pack-1.2.manifest"),
                 AllOf(HasSubstr(R"({"path":"Code/deep/a.so","type":"bytes",)"),
