@@ -89,8 +89,13 @@ std::string Bind(httplib::Server& server, std::uint16_t wanted) {
     return fmt::format("http://{}:{}", host, port);
 }
 
+// A mistake in the file is reported as the launcher reports it, with the file's name.
+Json ReadJsonFile(const fs::path& file) {
+    return ReadAt(file.string(), [&] { return ParseJson(ReadFileText(file)); });
+}
+
 void EditJsonFile(const fs::path& file, const std::function<void(Json&)>& edit) {
-    Json document = ParseJson(ReadFileText(file));
+    Json document = ReadJsonFile(file);
     edit(document);
     WriteFileAtomically(file, AsBytes(DumpJson(document, 2)));
 }
@@ -114,7 +119,7 @@ std::string SecretOf(const Json& config) {
 }
 
 void Serve(const Options& options) {
-    const Json config = ParseJson(ReadFileText(options.app / "resources/ClientConfig.json"));
+    const Json config = ReadJsonFile(options.app / "resources/ClientConfig.json");
     Faults faults(options.failWhile, options.failRate, options.seed);
     const UdpResponder timeServer(options.freePorts ? 0 : options.timePort, AnswerTimeRequest);
     httplib::Server server;

@@ -6,6 +6,7 @@
 
 #include "pack/publish.h"
 #include "platform/core/file.h"
+#include "platform/core/json.h"
 
 using namespace Platform;
 
@@ -21,6 +22,16 @@ PrivateKey ReadKey(const std::string& file) {
     } catch (const PackageError& error) {
         throw PackageError(fmt::format("{}: {}", file, error.what()));
     }
+}
+
+// The key goes into a JSON text, where a newline must be written as "\n".
+void Keygen(const std::filesystem::path& folder) {
+    Pack::GenerateKeys(folder);
+    const std::filesystem::path publicFile = folder / "public.pem";
+    fmt::print("{}: sign with it, and keep it off the server\n", (folder / "private.pem").string());
+    fmt::print("{}: put this line in the application's settings.json, in place of its \"packageKey\" line:\n",
+               publicFile.string());
+    fmt::print("    \"packageKey\": {},\n", DumpJson(ReadFileText(publicFile)));
 }
 
 void Build(const Arguments& arguments) {
@@ -39,9 +50,10 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     Arguments arguments;
 
-    CLI::App* const keygen = app.add_subcommand("keygen", "Write private.pem and public.pem");
+    CLI::App* const keygen = app.add_subcommand(
+        "keygen", "Write private.pem and public.pem, and print the line for settings.json");
     keygen->add_option("--out", arguments.target, "The folder for the keys")->required()->type_name("DIR");
-    keygen->callback([&] { Pack::GenerateKeys(arguments.target); });
+    keygen->callback([&] { Keygen(arguments.target); });
 
     CLI::App* const build =
         app.add_subcommand("build", "Add a version of a package to a folder, and make it current");

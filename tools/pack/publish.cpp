@@ -39,6 +39,13 @@ void CheckReadable(const Manifest& manifest, ByteView serialized) {
         throw PackageError("a file's name is not UTF-8");
 }
 
+// Launchers keep a manifest for good, so players who have the published one would never see the new one.
+void CheckUnpublished(const fs::path& manifestFile, std::string_view serialized) {
+    if (!fs::exists(manifestFile) || ReadFileText(manifestFile) == serialized) return;
+    throw PackageError(manifestFile.string() +
+                       " exists with other content, and launchers keep it for good; choose a new version");
+}
+
 }  // namespace
 
 void GenerateKeys(const fs::path& folder) {
@@ -60,6 +67,8 @@ Manifest Publish(const PrivateKey& key, const std::string& package, const std::s
     Manifest manifest(package, version, DescribeSourceFolder(source));
     const std::string serialized = manifest.Serialize();
     CheckReadable(manifest, AsBytes(serialized));
+
+    CheckUnpublished(target / manifestName, serialized);
 
     fs::create_directories(target);
     for (const AssetInfo& asset : manifest.Assets()) CopyContent(asset, source, target);

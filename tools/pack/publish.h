@@ -13,7 +13,8 @@ namespace Pack {
 void GenerateKeys(const std::filesystem::path& folder);
 
 /// Adds one version of a package to `target`, which a server may be serving meanwhile: the content files
-/// first, then the manifest and its signature, and last the version file that makes them current.
+/// first, then the manifest and its signature, and last the version file that makes them current. Refuses
+/// to replace a manifest of that version with another; the same one again is made current.
 Platform::Manifest Publish(const Platform::PrivateKey& key, const std::string& package,
                            const std::string& version, const std::filesystem::path& source,
                            const std::filesystem::path& target);

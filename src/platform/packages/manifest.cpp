@@ -49,7 +49,7 @@ T Required(const Json& object, std::string_view name) {
 }
 
 const char* TypeText(AssetType type) {
-    return type == AssetType::Template ? "template" : "text";
+    return type == AssetType::Template ? "template" : "bytes";
 }
 
 AssetInfo ReadAsset(const Json& entry) {
@@ -57,7 +57,7 @@ AssetInfo ReadAsset(const Json& entry) {
     asset.path = Required<std::string>(entry, "path");
     const auto type = Required<std::string>(entry, "type");
     asset.type = type == TypeText(AssetType::Template) ? AssetType::Template : AssetType::Text;
-    if (type != TypeText(asset.type)) throw JsonError(R"("type": expected "text" or "template")");
+    if (type != TypeText(asset.type)) throw JsonError(R"("type": expected "bytes" or "template")");
     ReadField(entry, "tags", asset.tags);
     asset.size = static_cast<std::uint64_t>(Required<std::int64_t>(entry, "size"));
     asset.sha256 = Required<std::string>(entry, "sha256");

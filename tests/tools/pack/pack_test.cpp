@@ -1,16 +1,19 @@
 #include <gmock/gmock.h>
 
+#include "platform/core/digest.h"
 #include "platform/core/file.h"
+#include "platform/core/json.h"
+#include "platform/core/text.h"
 #include "platform/packages/manifest.h"
 #include "support/process.h"
 
 using namespace Platform;
 using namespace Testing;
-using testing::_;
 using testing::ElementsAre;
 using testing::FieldsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::StartsWith;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,6 +44,26 @@ TEST_F(PackTest, ThePrivateKeyIsTheOwnersAloneAndIsNeverReplaced) {
     EXPECT_EQ(ReadFileText(folder / "keys/private.pem"), key);
 }
 
+TEST_F(PackTest, KeygenPrintsTheSettingsLineThatHoldsThePublicKey) {
+    Process keygen({ProgramPath("orvi-pack"), "keygen", "--out", folder / "other"});
+    ASSERT_EQ(keygen.Wait(), 0);
+    const std::string output = keygen.Output();
+    std::string pasted;
+    for (const std::string_view line : Split(output, '\n')) {
+        if (Trim(line).starts_with(R"("packageKey":)")) pasted = Trim(line);
+    }
+    ASSERT_THAT(pasted, StartsWith(R"("packageKey": "-----BEGIN PUBLIC KEY-----\n)"));
+
+    // In place of the line in the application's settings, which other members follow.
+    const std::string original = ReadFileText(ORVI_SOURCE_DIR "/sample/app/settings.json");
+    std::string settings;
+    for (const std::string_view line : Split(original, '\n')) {
+        settings += Trim(line).starts_with(R"("packageKey":)") ? pasted : std::string(line);
+        settings += '\n';
+    }
+    EXPECT_EQ(ParseJson(settings).at("packageKey"), ReadFileText(folder / "other/public.pem"));
+}
+
 TEST_F(PackTest, BuildsAPackageWhoseSignatureAnotherToolAccepts) {
     WriteFile(folder / "src/UI/Shop.json", "{}");
     WriteFile(folder / "src/Code/deep/a.so", "abc");
@@ -51,8 +74,11 @@ TEST_F(PackTest, BuildsAPackageWhoseSignatureAnotherToolAccepts) {
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
     EXPECT_THAT(Manifest::Parse(ReadFileBytes(folder / "out/Pack-1.2.manifest")).Assets(),
                 ElementsAre(FieldsAre("Code/deep/a.so", AssetType::Text, ElementsAre("dll", "Inner"), 3, abc),
-                            FieldsAre("UI/Shop.json", AssetType::Template, IsEmpty(), 2, _)));
+                            FieldsAre("UI/Shop.json", AssetType::Template, IsEmpty(), 2, testing::_)));
     EXPECT_EQ(ReadFileText(folder / "out" / abc), "abc");
+    EXPECT_THAT(ReadFileText(folder / "out/Pack-1.2.manifest"),
+                AllOf(HasSubstr(R"({"path":"Code/deep/a.so","type":"bytes",)"),
+                      HasSubstr(R"({"path":"UI/Shop.json","type":"template",)")));
     EXPECT_EQ(ReadFileText(folder / "out/Pack.version"), "1.2");
     Process openssl({"openssl", "pkeyutl", "-verify", "-pubin", "-inkey", folder / "keys/public.pem",
                      "-rawin", "-in", folder / "out/Pack-1.2.manifest", "-sigfile",
@@ -74,6 +100,20 @@ TEST_F(PackTest, AFailedBuildLeavesTheCurrentVersionCurrent) {
     WriteFile(folder / "src/tags.json", R"({"dll": "a"})");
     EXPECT_THAT(Build("3"), HasSubstr("tags.json: \"dll\": expected a list"));
     EXPECT_EQ(ReadFileText(folder / "out/Pack.version"), "1");
+}
+
+TEST_F(PackTest, AVersionIsNeverRewrittenWithOtherContent) {
+    WriteFile(folder / "src/a", "a");
+    ASSERT_EQ(Build("1"), "");
+    const std::string manifest = ReadFileText(folder / "out/Pack-1.manifest");
+    EXPECT_EQ(Build("1"), "");
+
+    WriteFile(folder / "src/a", "changed");
+    EXPECT_THAT(Build("1"), AllOf(HasSubstr("Pack-1.manifest"), HasSubstr("choose a new version")));
+    EXPECT_EQ(ReadFileText(folder / "out/Pack-1.manifest"), manifest);
+    EXPECT_FALSE(fs::exists(folder / "out" / Sha256Hex(AsBytes("changed"))));
+    ASSERT_EQ(Build("2"), "");
+    EXPECT_EQ(ReadFileText(folder / "out/Pack.version"), "2");
 }
 
 }  // namespace

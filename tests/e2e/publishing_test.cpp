@@ -1,0 +1,139 @@
+// Publishing an update as the README tells it, in a fresh clone of the repository.
+
+#include <gmock/gmock.h>
+
+#include "platform/core/file.h"
+#include "platform/core/json.h"
+#include "platform/core/text.h"
+#include "support/demo.h"
+#include "support/test_engine.h"
+
+using namespace Platform;
+using namespace testing;
+using Testing::Process;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The commands of the README's section on publishing, in order, each as one line.
+std::vector<std::string> PublishingCommands(const std::string& readme) {
+    const std::size_t start = readme.find("\n## Publishing an update");
+    const std::string section = readme.substr(start, readme.find("\n## ", start + 1) - start);
+    std::vector<std::string> commands;
+    bool continued = false;
+    for (const std::string_view line : Split(section, '\n')) {
+        if (!line.starts_with("    ")) continue;  // the text of a list item is indented by three
+        const std::string_view command = Trim(line);
+        if (continued) {
+            commands.back() += " " + std::string(command);
+        } else {
+            commands.emplace_back(command);
+        }
+        continued = commands.back().ends_with(" \\");
+        if (continued) commands.back().resize(commands.back().size() - 2);
+    }
+    return commands;
+}
+
+struct PublishingTest : Test {
+    // What a newcomer has after `./run --prepare`, but with the programs and the demo of this build, so that
+    // nothing is built twice.
+    PublishingTest() {
+        Process git({"git", "clone", "--quiet", ORVI_SOURCE_DIR, repository});
+        if (git.Wait() != 0) throw std::runtime_error(git.Errors());
+        fs::create_directory(repository / "build");
+        fs::create_directory_symlink(ORVI_BUILD_DIR, repository / "build/release");
+        fs::copy(ORVI_BUILD_DIR "/demo", demo, fs::copy_options::recursive);
+    }
+
+    /// Runs a command of the README in a shell that has followed its first two, which set the path and the
+    /// folder. Without a display.
+    Process Shell(const std::string& command) const {
+        const std::string script = fmt::format("cd '{}' && {} && {} && exec {}", repository.string(),
+                                               commands.at(0), commands.at(1), command);
+        return Process({"bash", "-c", script}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    }
+
+    std::string NewsFile() const {
+        return demo / "content/DefaultPackage/Assets/ResourcesRoot/Text/news.html";
+    }
+
+    Testing::TempDir folder;
+    fs::path repository = folder / "clone";
+    fs::path demo = repository / "build/demo";
+    std::vector<std::string> commands;
+};
+
+TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseToChangeItsVersion) {
+    commands = PublishingCommands(ReadFileText(repository / "README.md"));
+    ASSERT_THAT(commands, ElementsAre("export PATH=$PWD/build/release/bin:$PATH", "cd build/demo",
+                                      "orvi-pack keygen --out keys",
+                                      "orvi-pack build --key keys/private.pem --package DefaultPackage "
+                                      "--version 3 --src content/DefaultPackage --out cdn",
+                                      "orvi-devserver --app app --cdn cdn --free-ports >server.log &",
+                                      "orvi-launcher --app app --data data"));
+    const std::string& keygen = commands[2];
+    const std::string& pack = commands[3];
+    const std::string server = ReplaceAll(commands[4], " &", "");  // in the background of the test instead
+    const std::string& launcher = commands[5];
+
+    // The demo made its keys, and its packages are signed with them.
+    const std::string key = ReadFileText(demo / "keys/private.pem");
+    Process keys = Shell(keygen);
+    EXPECT_EQ(keys.Wait(), 1);
+    EXPECT_THAT(keys.Errors(), HasSubstr("keys/private.pem exists"));
+    EXPECT_EQ(ReadFileText(demo / "keys/private.pem"), key);
+
+    Testing::WriteFile(NewsFile(), "<p>Double coins all weekend</p>");
+    Process packing = Shell(pack);
+    ASSERT_EQ(packing.Wait(), 0) << packing.Errors();
+
+    Process serving = Shell(server);
+    const fs::path serverLog = demo / "server.log";
+    ASSERT_TRUE(Testing::Eventually([&] {
+        return fs::exists(serverLog) && ReadFileText(serverLog).starts_with("listening at");
+    })) << serving.Errors();
+    // As in every launch of these tests, the memory that the device reports does not depend on the machine.
+    Process playing = Shell(launcher + " --memory-mb 4096");
+    ASSERT_EQ(playing.Wait(), 0);
+    EXPECT_THAT(playing.Errors(), AllOf(HasSubstr("GameClient ready build=2"), Not(HasSubstr("[error]"))));
+    EXPECT_THAT(playing.Output(), HasSubstr("Double coins all weekend"));
+    EXPECT_THAT(ReadFileText(serverLog), HasSubstr("200 GET /cdn/DefaultPackage-3.manifest"));
+
+    Testing::WriteFile(NewsFile(), "<p>Triple coins all weekend</p>");
+    Process changing = Shell(pack);
+    EXPECT_EQ(changing.Wait(), 1);
+    EXPECT_THAT(changing.Errors(), HasSubstr("choose a new version"));
+    EXPECT_EQ(ReadFileText(demo / "cdn/DefaultPackage.version"), "3");
+}
+
+TEST(JsonMistakeTest, IsReportedAlikeByTheServerAndTheLauncherWithTheFile) {
+    const Testing::Demo demo;
+    const auto startServer = [&] {
+        return Process(
+            {Testing::ProgramPath("orvi-devserver"), "--app", demo.app, "--cdn", demo.cdn, "--free-ports"});
+    };
+    const auto withoutProgram = [](const std::string& line) { return line.substr(line.find(": ") + 2); };
+
+    // The key pasted as it stands in public.pem, with its newlines.
+    const fs::path settings = demo.app / "settings.json";
+    const std::string key = ReadFileText(demo.folder / "keys/public.pem");
+    Testing::WriteFile(settings, ReplaceAll(ReadFileText(settings), DumpJson(key), '"' + key + '"'));
+    Process server = startServer();
+    Process launcher({Testing::ProgramPath("orvi-launcher"), "--app", demo.app, "--data",
+                      demo.folder / "data", "--headless"});
+    EXPECT_EQ(server.Wait(), 1);
+    EXPECT_EQ(launcher.Wait(), 2);
+    EXPECT_THAT(launcher.Errors(),
+                StartsWith("orvi-launcher: " + settings.string() + ": malformed JSON at line"));
+    EXPECT_EQ(withoutProgram(server.Errors()), withoutProgram(launcher.Errors()));
+
+    const fs::path config = demo.app / "resources/ClientConfig.json";
+    Testing::WriteFile(config, ReplaceAll(ReadFileText(config), "]", ""));
+    Process again = startServer();
+    EXPECT_EQ(again.Wait(), 1);
+    EXPECT_THAT(again.Errors(),
+                StartsWith("orvi-devserver: " + config.string() + ": malformed JSON at line"));
+}
+
+}  // namespace
