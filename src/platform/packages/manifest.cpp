@@ -57,7 +57,10 @@ AssetInfo ReadAsset(const Json& entry) {
     asset.path = Required<std::string>(entry, "path");
     const auto type = Required<std::string>(entry, "type");
     asset.type = type == TypeText(AssetType::Template) ? AssetType::Template : AssetType::Text;
-    if (type != TypeText(asset.type)) throw JsonError(R"("type": expected "bytes" or "template")");
+    // Manifests written before plain bytes were called so say "text"; they are cached and built in for good.
+    if (type != TypeText(asset.type) && type != "text") {
+        throw JsonError(R"("type": expected "bytes" or "template")");
+    }
     ReadField(entry, "tags", asset.tags);
     asset.size = static_cast<std::uint64_t>(Required<std::int64_t>(entry, "size"));
     asset.sha256 = Required<std::string>(entry, "sha256");

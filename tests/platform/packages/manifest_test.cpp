@@ -18,6 +18,9 @@ TEST(ManifestTest, RefusesWhatCouldSteerAPathOrContradictsItself) {
         {{"dir/one", AssetType::Template, {"tag"}, 11, a}, {"two", AssetType::Text, {}, 22, b}});
     const std::string good = original.Serialize();
     ASSERT_EQ(Manifest::Parse(AsBytes(good)).Assets(), original.Assets());
+    // What older builds wrote for plain bytes, as cached manifests still hold it.
+    ASSERT_EQ(Manifest::Parse(AsBytes(ReplaceAll(good, R"("bytes")", R"("text")"))).Assets(),
+              original.Assets());
 
     const struct {
         std::string from, to, error;
