@@ -1,5 +1,7 @@
 #include "platform/packages/host_source.h"
 
+#include <future>
+
 #include "platform/core/file.h"
 #include "platform/core/log.h"
 #include "platform/packages/file_names.h"
@@ -42,8 +44,9 @@ std::shared_ptr<const Manifest> HostSource::Open(const std::stop_token& stop) {
 
 std::shared_ptr<const Manifest> HostSource::ReadManifest(const std::string& version,
                                                          const SourceRequest& request) {
-    m_serverManifest = ReadManifestOnDevice(version);
-    if (!m_serverManifest) m_serverManifest = FetchManifest(version, request);
+    bool damagedCopy = false;
+    m_serverManifest = ReadManifestOnDevice(version, damagedCopy);
+    if (!m_serverManifest) m_serverManifest = FetchManifest(version, request, damagedCopy);
     return m_serverManifest;
 }
 
@@ -78,7 +81,8 @@ Bytes HostSource::ReadFile(const std::string& name, std::size_t maxSize, const S
 
 // Each copy is checked again against its signature whenever it is used, so neither file need be written
 // atomically: a damaged one only costs the fetch.
-std::shared_ptr<const Manifest> HostSource::ReadManifestOnDevice(const std::string& version) {
+std::shared_ptr<const Manifest> HostSource::ReadManifestOnDevice(const std::string& version,
+                                                                 bool& damagedCopy) {
     const std::filesystem::path& builtIn = m_builtIn.Files().Path();
     const std::pair<std::filesystem::path, std::filesystem::path> copies[] = {
         {m_cache.ManifestPath(), m_cache.SignaturePath()},
@@ -86,23 +90,41 @@ std::shared_ptr<const Manifest> HostSource::ReadManifestOnDevice(const std::stri
          builtIn / SignatureFileName(PackageName(), version)},
     };
     for (const auto& [manifest, signature] : copies) {
+        std::error_code missing;
+        if (!std::filesystem::exists(manifest, missing)) continue;
         try {
-            return Trust(version, ReadCappedFile(manifest, Manifest::maxFileSize),
-                         ReadCappedFile(signature, PublicKey::signatureSize));
+            const Bytes content = ReadCappedFile(manifest, Manifest::maxFileSize);
+            const Bytes itsSignature = ReadCappedFile(signature, PublicKey::signatureSize);
+            if (Key().Verifies(content, itsSignature)) return Trust(version, content, itsSignature);
+        } catch (const PackageError&) {
+            continue;  // signed, but for another version: the one that the cache held before
         } catch (const std::runtime_error&) {
-            continue;
         }
+        damagedCopy = true;
     }
     return nullptr;
 }
 
-// The server's signature tells whether a copy on the device is the very manifest that it has.
+// The server's signature tells whether a damaged copy on the device is the very manifest that it has. Without
+// one the manifest is needed for certain, and is fetched beside its signature.
 std::shared_ptr<const Manifest> HostSource::FetchManifest(const std::string& version,
-                                                          const SourceRequest& request) {
+                                                          const SourceRequest& request, bool damagedCopy) {
     const std::string name = ManifestFileName(PackageName(), version);
+    std::future<Bytes> fetching;
+    if (!damagedCopy) {
+        fetching = std::async(std::launch::async, [this, &name, &request] {
+            return ReadFile(name, Manifest::maxFileSize, request);
+        });
+    }
     const Bytes signature = ReadSignature(version, request);
     enum class Copy { Cached, BuiltIn, Fetched } copy = Copy::Cached;
-    std::optional<Bytes> content = ReadSigned(m_cache.ManifestPath(), signature);
+    std::optional<Bytes> content;
+    if (fetching.valid()) {
+        copy = Copy::Fetched;
+        content = fetching.get();
+    } else {
+        content = ReadSigned(m_cache.ManifestPath(), signature);
+    }
     if (!content) {
         copy = Copy::BuiltIn;
         content = ReadSigned(m_builtIn.Files().Path() / name, signature);

@@ -32,8 +32,10 @@ public:
 
 private:
     Bytes ReadFile(const std::string& name, std::size_t maxSize, const SourceRequest& request) override;
-    std::shared_ptr<const Manifest> ReadManifestOnDevice(const std::string& version);
-    std::shared_ptr<const Manifest> FetchManifest(const std::string& version, const SourceRequest& request);
+    /// Notes whether a copy that may be of that version failed its check.
+    std::shared_ptr<const Manifest> ReadManifestOnDevice(const std::string& version, bool& damagedCopy);
+    std::shared_ptr<const Manifest> FetchManifest(const std::string& version, const SourceRequest& request,
+                                                  bool damagedCopy);
     /// The file, if `signature` fits it.
     std::optional<Bytes> ReadSigned(const std::filesystem::path& path, ByteView signature) const;
     std::optional<Bytes> ReadBuiltIn(const AssetInfo& asset);
