@@ -92,13 +92,19 @@ std::shared_ptr<const Manifest> HostSource::ReadManifestOnDevice(const std::stri
     for (const auto& [manifest, signature] : copies) {
         std::error_code missing;
         if (!std::filesystem::exists(manifest, missing)) continue;
+        std::optional<Bytes> content;
+        std::optional<Bytes> itsSignature;
         try {
-            const Bytes content = ReadCappedFile(manifest, Manifest::maxFileSize);
-            const Bytes itsSignature = ReadCappedFile(signature, PublicKey::signatureSize);
-            if (Key().Verifies(content, itsSignature)) return Trust(version, content, itsSignature);
-        } catch (const PackageError&) {
-            continue;  // signed, but for another version: the one that the cache held before
+            content = ReadCappedFile(manifest, Manifest::maxFileSize);
+            itsSignature = ReadCappedFile(signature, PublicKey::signatureSize);
         } catch (const std::runtime_error&) {
+        }
+        if (itsSignature && Key().Verifies(*content, *itsSignature)) {
+            try {
+                return Trust(version, *content, *itsSignature);
+            } catch (const PackageError&) {
+                continue;  // signed, but for another version: the one that the cache held before
+            }
         }
         damagedCopy = true;
     }
