@@ -38,8 +38,8 @@ constexpr double farRoundTripSeconds = 0.1;
 constexpr double launchPatienceSeconds = 120;
 
 constexpr double warmLimit = 6;
-/// Two thirds of the 28.7 that it waited before connections were shared and checked manifests kept, or
-/// of what the other build waits when there is one.
+/// Two thirds of the 29 that it waited before connections were shared and checked manifests kept, or of
+/// what the other build waits when there is one.
 constexpr double coldShare = 2.0 / 3;
 constexpr double coldLimit = 19;
 
