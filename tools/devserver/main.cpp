@@ -27,6 +27,7 @@ struct Options {
     std::uint16_t port = 18080;
     std::uint16_t timePort = 18123;
     bool freePorts = false;
+    std::string address;
     fs::path failWhile;
     double failRate = 0;
     unsigned seed = 1;
@@ -53,6 +54,11 @@ void DeclareFlags(CLI::App& parser, Options& options) {
     parser.add_flag("--free-ports", options.freePorts,
                     "Take free ports, and rewrite the application's addresses to them");
     parser
+        .add_option("--address", options.address,
+                    "Where clients reach it, when that is not where it listens, as behind a proxy: its "
+                    "answers name this address, and so does the application that --free-ports rewrites")
+        ->type_name("URL");
+    parser
         .add_option(
             "--fail-while", options.failWhile,
             "Fail a kind of request while this folder holds a file of its name: domain, version, account, "
@@ -76,6 +82,7 @@ Bytes AnswerTimeRequest(ByteView /*request*/) {
 std::string Bind(httplib::Server& server, std::uint16_t wanted) {
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };  // one for each open connection
     server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1000);  // as web servers keep a connection, not the library's 5 requests
     const auto listener = std::make_shared<int>(-1);
     server.set_socket_options([listener](int socket) {
         const int yes = 1;
@@ -123,7 +130,8 @@ void Serve(const Options& options) {
     Faults faults(options.failWhile, options.failRate, options.seed);
     const UdpResponder timeServer(options.freePorts ? 0 : options.timePort, AnswerTimeRequest);
     httplib::Server server;
-    const std::string address = Bind(server, options.freePorts ? 0 : options.port);
+    const std::string bound = Bind(server, options.freePorts ? 0 : options.port);
+    const std::string address = options.address.empty() ? bound : options.address;
     if (options.freePorts) PointAppAt(options.app, address, timeServer.Port());
 
     PlatformServices{address, config.at("getClientConfigApi"), SecretOf(config), options.road}.Serve(server,
@@ -134,7 +142,7 @@ void Serve(const Options& options) {
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         fmt::print("{} {} {}\n", response.status, request.method, request.path);
     });
-    fmt::print("listening at {}\n", address);
+    fmt::print("listening at {}\n", bound);
     server.listen_after_bind();
 }
 

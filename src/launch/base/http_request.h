@@ -1,5 +1,8 @@
 // An HTTP request whose result goes to a callback on the HTTP client's thread. The object itself is for
 // the main thread.
+//
+// The whole body is held in memory, so it is capped: a reply whose body is longer than 64 MiB fails, with
+// `ERR_EXCEPTION` and a text that gives the limit.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,5 @@
-// HTTP that never blocks a frame: one worker thread runs every exchange.
+// HTTP that never blocks a frame: one worker thread runs every exchange, over one set of connections that
+// every caller shares, so a request to a host that was asked before need not wait for a new handshake.
 #pragma once
 
 #include <stop_token>
@@ -16,6 +17,9 @@ public:
 
     /// `done` runs on the worker thread, and must not block. It never runs if the client ends first.
     void Send(HttpQuery query, HttpSession::Completion done, std::stop_token stop = {});
+    /// Blocks until the exchange ends; any thread but the client's own. Stopping it gives a failed reply
+    /// soon after, and so does the end of the client.
+    HttpReply Fetch(HttpQuery query, const std::stop_token& stop = {});
     void SetConnectionsPerHost(int limit);
 
 private:

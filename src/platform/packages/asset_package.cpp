@@ -8,6 +8,7 @@
 #include "platform/engine/main_thread.h"
 #include "platform/engine/settings.h"
 #include "platform/engine/time.h"
+#include "platform/net/http_client.h"
 #include "platform/packages/host_source.h"
 #include "platform/packages/package_manager.h"
 #include "platform/packages/simulated_source.h"
@@ -28,12 +29,12 @@ std::shared_ptr<PackageSource> MakeSource(const std::string& package, const Pack
     const auto builtIn = GetApplication().dataPath / packagesFolder;
     if (parameters.mode == PlayMode::Host) {
         const auto cache = GetApplication().persistentDataPath / packagesFolder / package;
-        return std::make_shared<HostSource>(package, key, builtIn, cache, parameters);
+        return std::make_shared<HostSource>(package, key, builtIn, cache, parameters, GetHttpClient());
     }
     if (parameters.mode == PlayMode::Web) {
         std::string url;
         ReadField(GetSettings().Section("web"), "packageUrl", url);
-        if (!url.empty()) return std::make_shared<WebSource>(package, key, url);
+        if (!url.empty()) return std::make_shared<WebSource>(package, key, url, GetHttpClient());
         return std::make_shared<BuiltInSource>(package, key, builtIn, VerifyLevel::Low);
     }
     return std::make_shared<BuiltInSource>(package, key, builtIn, parameters.builtInVerifyLevel);

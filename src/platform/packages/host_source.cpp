@@ -1,7 +1,10 @@
 #include "platform/packages/host_source.h"
 
+#include <future>
+
 #include "platform/core/file.h"
 #include "platform/core/log.h"
+#include "platform/packages/file_names.h"
 #include "platform/packages/remote_file.h"
 
 namespace Platform {
@@ -20,12 +23,14 @@ void WarnOnFailure(std::string_view consequence, const Work& work) {
 }  // namespace
 
 HostSource::HostSource(const std::string& package, const PublicKey& key, std::filesystem::path builtInFolder,
-                       std::filesystem::path cacheFolder, const PackageParameters& parameters)
+                       std::filesystem::path cacheFolder, const PackageParameters& parameters,
+                       HttpClient& http)
     : SignedSource(package, key),
       m_builtIn(package, key, std::move(builtInFolder), parameters.builtInVerifyLevel),
       m_cache(std::move(cacheFolder)),
       m_cacheLevel(parameters.cacheVerifyLevel),
-      m_remote(parameters.remoteServices) {
+      m_remote(parameters.remoteServices),
+      m_http(http) {
     if (!m_remote) throw PackageError("host mode needs remote services");
 }
 
@@ -39,7 +44,9 @@ std::shared_ptr<const Manifest> HostSource::Open(const std::stop_token& stop) {
 
 std::shared_ptr<const Manifest> HostSource::ReadManifest(const std::string& version,
                                                          const SourceRequest& request) {
-    m_serverManifest = SignedSource::ReadManifest(version, request);
+    bool damagedCopy = false;
+    m_serverManifest = ReadManifestOnDevice(version, damagedCopy);
+    if (!m_serverManifest) m_serverManifest = FetchManifest(version, request, damagedCopy);
     return m_serverManifest;
 }
 
@@ -67,28 +74,89 @@ void HostSource::RemoveUnlistedFiles() {
 }
 
 Bytes HostSource::ReadFile(const std::string& name, std::size_t maxSize, const SourceRequest& request) {
-    return ReadRemoteFile(name, {m_remote->GetRemoteMainURL(name), m_remote->GetRemoteFallbackURL(name)},
-                          maxSize, request);
+    return ReadRemoteFile(m_http, name,
+                          {m_remote->GetRemoteMainURL(name), m_remote->GetRemoteFallbackURL(name)}, maxSize,
+                          request);
 }
 
-// The server's signature tells whether a copy on the device is the very manifest that it has.
-Bytes HostSource::ReadManifestFile(const std::string& name, ByteView signature,
-                                   const SourceRequest& request) {
-    for (const auto& copy : {m_cache.ManifestPath(), m_builtIn.Files().Path() / name}) {
+// Each copy is checked again against its signature whenever it is used, so neither file need be written
+// atomically: a damaged one only costs the fetch.
+std::shared_ptr<const Manifest> HostSource::ReadManifestOnDevice(const std::string& version,
+                                                                 bool& damagedCopy) {
+    const std::filesystem::path& builtIn = m_builtIn.Files().Path();
+    const std::pair<std::filesystem::path, std::filesystem::path> copies[] = {
+        {m_cache.ManifestPath(), m_cache.SignaturePath()},
+        {builtIn / ManifestFileName(PackageName(), version),
+         builtIn / SignatureFileName(PackageName(), version)},
+    };
+    for (const auto& [manifest, signature] : copies) {
+        std::error_code missing;
+        if (!std::filesystem::exists(manifest, missing)) continue;
+        std::optional<Bytes> content;
+        std::optional<Bytes> itsSignature;
         try {
-            Bytes content = ReadCappedFile(copy, Manifest::maxFileSize);
-            if (Key().Verifies(content, signature)) return content;
+            content = ReadCappedFile(manifest, Manifest::maxFileSize);
+            itsSignature = ReadCappedFile(signature, PublicKey::signatureSize);
         } catch (const std::runtime_error&) {
-            continue;
         }
+        if (itsSignature && Key().Verifies(*content, *itsSignature)) {
+            try {
+                return Trust(version, *content, *itsSignature);
+            } catch (const PackageError&) {
+                continue;  // signed, but for another version: the one that the cache held before
+            }
+        }
+        damagedCopy = true;
     }
-    Bytes content = ReadFile(name, Manifest::maxFileSize, request);
-    if (!Key().Verifies(content, signature)) return content;
+    return nullptr;
+}
+
+// The server's signature tells whether a damaged copy on the device is the very manifest that it has. Without
+// one the manifest is needed for certain, and is fetched beside its signature.
+std::shared_ptr<const Manifest> HostSource::FetchManifest(const std::string& version,
+                                                          const SourceRequest& request, bool damagedCopy) {
+    const std::string name = ManifestFileName(PackageName(), version);
+    std::future<Bytes> fetching;
+    if (!damagedCopy) {
+        fetching = std::async(std::launch::async, [this, &name, &request] {
+            return ReadFile(name, Manifest::maxFileSize, request);
+        });
+    }
+    const Bytes signature = ReadSignature(version, request);
+    enum class Copy { Cached, BuiltIn, Fetched } copy = Copy::Cached;
+    std::optional<Bytes> content;
+    if (fetching.valid()) {
+        copy = Copy::Fetched;
+        content = fetching.get();
+    } else {
+        content = ReadSigned(m_cache.ManifestPath(), signature);
+    }
+    if (!content) {
+        copy = Copy::BuiltIn;
+        content = ReadSigned(m_builtIn.Files().Path() / name, signature);
+    }
+    if (!content) {
+        copy = Copy::Fetched;
+        content = ReadFile(name, Manifest::maxFileSize, request);
+    }
+
+    auto manifest = Trust(version, *content, signature);
+    if (copy == Copy::BuiltIn) return manifest;
     WarnOnFailure("The manifest is not kept", [&] {
         m_cache.CreateFolder();
-        File(m_cache.ManifestPath(), File::Mode::Replace).Write(content);
+        if (copy == Copy::Fetched) File(m_cache.ManifestPath(), File::Mode::Replace).Write(*content);
+        File(m_cache.SignaturePath(), File::Mode::Replace).Write(signature);
     });
-    return content;
+    return manifest;
+}
+
+std::optional<Bytes> HostSource::ReadSigned(const std::filesystem::path& path, ByteView signature) const {
+    try {
+        Bytes content = ReadCappedFile(path, Manifest::maxFileSize);
+        if (Key().Verifies(content, signature)) return content;
+    } catch (const std::runtime_error&) {
+    }
+    return std::nullopt;
 }
 
 std::optional<Bytes> HostSource::ReadBuiltIn(const AssetInfo& asset) {

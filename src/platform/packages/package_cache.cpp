@@ -71,8 +71,10 @@ void PackageCache::RemoveUnlisted(const Manifest& manifest) {
     std::unordered_set<std::string_view> listed;
     for (const AssetInfo& asset : manifest.Assets()) listed.insert(asset.sha256);
     const fs::path keptManifest = ManifestPath();
+    const fs::path keptSignature = SignaturePath();
     for (const fs::path& entry : FolderEntries(m_files.Path())) {
-        if (entry != keptManifest && !listed.contains(entry.stem().native())) Remove(entry);
+        if (entry != keptManifest && entry != keptSignature && !listed.contains(entry.stem().native()))
+            Remove(entry);
     }
 }
 

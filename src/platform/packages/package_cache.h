@@ -3,6 +3,7 @@
 //     <digest>        a content file. It got this name by rename, after its digest matched.
 //     <digest>.part   the start of one. Beside a built-in file of that name, it marks that one as suspect.
 //     manifest        the manifest fetched last
+//     manifest.sig    its signature, once the manifest has been found to fit it
 //
 // Nothing in it is synced or trusted, so any state that a kill or a power cut leaves costs at most a
 // download. The folder is made when there is first something to write. Any thread.
@@ -33,8 +34,10 @@ public:
     bool AdoptFromOtherPackage(const AssetInfo& asset);
 
     std::filesystem::path ManifestPath() const { return m_files.Path() / "manifest"; }
+    std::filesystem::path SignaturePath() const { return m_files.Path() / "manifest.sig"; }
 
-    /// Removes all but the kept manifest and the files, whole or partial, that `manifest` lists.
+    /// Removes all but the kept manifest, its signature and the files, whole or partial, that `manifest`
+    /// lists.
     void RemoveUnlisted(const Manifest& manifest);
     void Clear();
 

@@ -3,12 +3,15 @@
 #include <fmt/core.h>
 
 #include "platform/engine/services.h"
+#include "platform/net/http_client.h"
 #include "platform/packages/file_names.h"
 #include "platform/packages/keys.h"
 
 namespace Platform {
 
 PackageManager& PackageManager::Initialize() {
+    // The packages' requests go through the engine's client, which therefore has to end after them.
+    GetHttpClient();
     return GetServices().GetOrCreate<PackageManager>();
 }
 

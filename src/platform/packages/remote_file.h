@@ -8,8 +8,11 @@
 
 namespace Platform {
 
-/// Asks each distinct address in turn until one gives the file. Throws `PackageError` with the last reason.
-Bytes ReadRemoteFile(const std::string& name, std::vector<std::string> urls, std::size_t maxSize,
-                     const SourceRequest& request);
+class HttpClient;
+
+/// Asks each distinct address in turn until one gives the file, over the connections of `http`. Throws
+/// `PackageError` with the last reason.
+Bytes ReadRemoteFile(HttpClient& http, const std::string& name, std::vector<std::string> urls,
+                     std::size_t maxSize, const SourceRequest& request);
 
 }  // namespace Platform

@@ -22,10 +22,18 @@ std::string SignedSource::ReadVersion(const SourceRequest& request) {
 
 std::shared_ptr<const Manifest> SignedSource::ReadManifest(const std::string& version,
                                                            const SourceRequest& request) {
+    const Bytes signature = ReadSignature(version, request);
+    return Trust(version, ReadFile(ManifestFileName(m_package, version), Manifest::maxFileSize, request),
+                 signature);
+}
+
+Bytes SignedSource::ReadSignature(const std::string& version, const SourceRequest& request) {
+    return ReadFile(SignatureFileName(m_package, version), PublicKey::signatureSize, request);
+}
+
+std::shared_ptr<const Manifest> SignedSource::Trust(const std::string& version, ByteView content,
+                                                    ByteView signature) const {
     const std::string name = ManifestFileName(m_package, version);
-    const Bytes signature =
-        ReadFile(SignatureFileName(m_package, version), PublicKey::signatureSize, request);
-    const Bytes content = ReadManifestFile(name, signature, request);
     if (!m_key.Verifies(content, signature)) {
         throw PackageError(fmt::format("the signature of {} does not fit this application's key", name));
     }
@@ -35,11 +43,6 @@ std::shared_ptr<const Manifest> SignedSource::ReadManifest(const std::string& ve
                                        manifest->Version()));
     }
     return manifest;
-}
-
-Bytes SignedSource::ReadManifestFile(const std::string& name, ByteView /*signature*/,
-                                     const SourceRequest& request) {
-    return ReadFile(name, Manifest::maxFileSize, request);
 }
 
 }  // namespace Platform

@@ -18,9 +18,14 @@ protected:
 
     /// A file of the published folder. Throws when it is longer than `maxSize`.
     virtual Bytes ReadFile(const std::string& name, std::size_t maxSize, const SourceRequest& request) = 0;
-    /// The bytes that `signature` is thought to be for. They are checked afterwards.
-    virtual Bytes ReadManifestFile(const std::string& name, ByteView signature, const SourceRequest& request);
+    /// The published signature of that version's manifest.
+    Bytes ReadSignature(const std::string& version, const SourceRequest& request);
+    /// The manifest that `content` holds. Throws `PackageError` unless `signature` fits it for the
+    /// application's key, and it names this package and `version`.
+    std::shared_ptr<const Manifest> Trust(const std::string& version, ByteView content,
+                                          ByteView signature) const;
 
+    const std::string& PackageName() const { return m_package; }
     const PublicKey& Key() const { return m_key; }
 
 private:

@@ -10,9 +10,11 @@ namespace Platform {
 
 class WebSource final : public SignedSource {
 public:
-    WebSource(std::string package, PublicKey key, const std::string& folderUrl)
+    /// `http` outlives it.
+    WebSource(std::string package, PublicKey key, const std::string& folderUrl, HttpClient& http)
         : SignedSource(std::move(package), std::move(key)),
-          m_prefix(folderUrl.ends_with('/') ? folderUrl : folderUrl + '/') {}
+          m_prefix(folderUrl.ends_with('/') ? folderUrl : folderUrl + '/'),
+          m_http(http) {}
 
     std::shared_ptr<const Manifest> Open(const std::stop_token& /*stop*/) override { return nullptr; }
 
@@ -24,10 +26,11 @@ public:
 
 private:
     Bytes ReadFile(const std::string& name, std::size_t maxSize, const SourceRequest& request) override {
-        return ReadRemoteFile(name, {m_prefix + name}, maxSize, request);
+        return ReadRemoteFile(m_http, name, {m_prefix + name}, maxSize, request);
     }
 
     std::string m_prefix;
+    HttpClient& m_http;
 };
 
 }  // namespace Platform

@@ -58,9 +58,15 @@ std::vector<std::string> ScriptedPlatform::Requests(const std::string& route) {
     return m_requests[route];
 }
 
+std::size_t ScriptedPlatform::Connections() {
+    const std::lock_guard lock(m_mutex);
+    return m_connections.size();
+}
+
 bool ScriptedPlatform::Intercept(const std::string& route, const Request& request, Response& response) {
     const std::lock_guard lock(m_mutex);
     m_requests[route].push_back(request.path + " " + request.body);
+    m_connections.emplace(request.remote_addr, request.remote_port);
     if (m_broken[route]) {
         response.status = 503;
     } else if (m_answers.contains(route)) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "launch/flow/app_launch_manager.h"
 #include "platform/core/json.h"
@@ -31,6 +32,8 @@ public:
 
     /// The path and body of each request so far.
     std::vector<std::string> Requests(const std::string& route);
+    /// How many connections have carried those requests.
+    std::size_t Connections();
 
 private:
     bool Intercept(const std::string& route, const httplib::Request& request, httplib::Response& response);
@@ -39,6 +42,7 @@ private:
     std::map<std::string, std::string> m_answers;
     std::map<std::string, bool> m_broken;
     std::map<std::string, std::vector<std::string>> m_requests;
+    std::set<std::pair<std::string, int>> m_connections;
     HttpTestServer m_server;
 };
 

@@ -53,6 +53,29 @@ TEST_F(LaunchRoadsTest, AHotUpdateReportsItsStepsAndTheGameClosesTheLauncher) {
     EXPECT_THAT(DescribeScreen(), StartsWith("Sample game, build 2"));
 }
 
+TEST_F(LaunchRoadsTest, ALaunchWithNothingNewAsksOnlyForTheVersionsOverConnectionsItKeeps) {
+    const std::string routes[] = {"domain", "version", "package-version", "manifest", "content"};
+    const auto count = [&] {
+        std::map<std::string, std::size_t> requests;
+        for (const std::string& route : routes) requests[route] = server.Requests(route).size();
+        return requests;
+    };
+    Launch();
+    ASSERT_TRUE(ReachesBuild(2));
+    const auto first = count();
+    const std::size_t connections = server.Connections();
+    ASSERT_GT(first.at("content"), 0U);
+
+    Launch();
+    ASSERT_TRUE(Logs("GameClient ready build=2", 2));
+    std::map<std::string, std::size_t> warm = count();
+    for (auto& [route, requests] : warm) requests -= first.at(route);
+    EXPECT_THAT(warm, ElementsAre(Pair("content", 0), Pair("domain", 1), Pair("manifest", 0),
+                                  Pair("package-version", 3), Pair("version", 1)));
+    // The menu request may run beside the domain request, and needs a connection of its own then.
+    EXPECT_LE(server.Connections() - connections, 2U);
+}
+
 TEST_F(LaunchRoadsTest, AGameThatLeavesTheLauncherOpenIsNeverStartedTwice) {
     Launch();
     engine.Step();

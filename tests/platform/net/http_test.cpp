@@ -1,6 +1,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/engine/services.h"
+#include "platform/net/http_client.h"
 #include "platform/net/http_session.h"
 #include "platform/net/web_request.h"
 #include "support/http_test_server.h"
@@ -86,14 +88,40 @@ TEST_F(HttpTest, FramesGoOnDuringARequestAndLettingGoCancelsIt) {
     EXPECT_TRUE(engine.StepUntil([&] { return clientLeft.load(); }));
 }
 
-TEST_F(HttpTest, AnotherThreadCanStopABlockingFetch) {
-    HttpReply reply;
-    std::jthread worker(
-        [&](std::stop_token stop) { reply = HttpSession().Fetch({.url = server.Url("/hang")}, stop); });
+TEST_F(HttpTest, AnotherThreadCanStopABlockingFetchOfItsOwnOrOfTheEngines) {
+    HttpClient& client = GetHttpClient();
+    const std::function<HttpReply(HttpQuery, std::stop_token)> fetches[] = {
+        [](HttpQuery query, std::stop_token stop) { return HttpSession().Fetch(std::move(query), stop); },
+        [&](HttpQuery query, std::stop_token stop) { return client.Fetch(std::move(query), stop); },
+    };
+    for (const auto& fetch : fetches) {
+        hanging = clientLeft = false;
+        HttpReply reply;
+        std::jthread worker([&](std::stop_token stop) { reply = fetch({.url = server.Url("/hang")}, stop); });
+        ASSERT_TRUE(Eventually([&] { return hanging.load(); }));
+        worker.request_stop();
+        worker.join();
+        EXPECT_THAT(reply.error, HasSubstr("cancelled"));
+        EXPECT_TRUE(Eventually([&] { return clientLeft.load(); }));
+    }
+}
+
+TEST_F(HttpTest, TheEnginesClientServesOtherThreadsOverTheConnectionsOfTheMainThread) {
+    const HttpReply first = Fetch({.url = server.Url("/port")});
+    HttpReply second;
+    std::jthread([&] {
+        second = GetServices().Get<HttpClient>().Fetch({.url = server.Url("/port")});
+    }).join();
+    EXPECT_TRUE(second.Succeeded());
+    EXPECT_EQ(first.body, second.body);
+
+    // Its end fails a fetch that waits on it rather than leaving it waiting.
+    HttpClient& client = GetHttpClient();
+    std::jthread waiting([&] { second = client.Fetch({.url = server.Url("/hang")}); });
     ASSERT_TRUE(Eventually([&] { return hanging.load(); }));
-    worker.request_stop();
-    worker.join();
-    EXPECT_THAT(reply.error, HasSubstr("cancelled"));
+    engine.Restart();
+    waiting.join();
+    EXPECT_THAT(second.error, HasSubstr("has ended"));
 }
 
 }  // namespace

@@ -84,13 +84,14 @@ protected:
         return std::string(Platform::AsText(*handle->AsTextAsset()));
     }
 
-    /// All but the kept manifest.
+    /// All but the kept manifest and its signature.
     Names Cached() const {
         Names names;
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(cache, ignored))
             names.insert(entry.path().filename());
         names.erase("manifest");
+        names.erase("manifest.sig");
         return names;
     }
 

@@ -64,18 +64,67 @@ TEST_F(TrustTest, AManifestIsUsedOnlyIfSignedForThisKeyPackageAndVersion) {
     EXPECT_EQ(server.Requests("Pack.version").back().timeStamp, "1700000000");
 }
 
-TEST_F(TrustTest, AKeptManifestSavesAFetchOnlyWhileTheServersSignatureFitsIt) {
+TEST_F(TrustTest, AKeptManifestAndItsSignatureSaveBothFetchesOnlyWhileTheyFitEachOther) {
     Serve("1", {{"a", "one"}});
+    const fs::path published = server.folder / "Pack-1.manifest.sig";
+    const fs::path kept = cache / "manifest.sig";
+    const std::string signature = ReadFileText(published);
+    const auto fetches = [&] {
+        return std::pair(server.Requests("Pack-1.manifest.sig").size(),
+                         server.Requests("Pack-1.manifest").size());
+    };
     ASSERT_EQ(UpdateManifest(), "");
     NextRun();
     ASSERT_EQ(UpdateManifest(), "");
-    EXPECT_EQ(server.Requests("Pack-1.manifest").size(), 1U);
+    EXPECT_EQ(fetches(), std::pair(1UL, 1UL));
+    EXPECT_EQ(server.Requests("Pack.version").size(), 2U);
 
-    WriteFile(cache / "manifest", ReplaceAll(ReadFileText(cache / "manifest"), NameOf("one"), NameOf("bad")));
-    WriteFile(cache / NameOf("bad"), "bad");
+    std::string flipped = signature;
+    flipped[5] ^= 1;
+    const auto damageManifest = [&] {
+        WriteFile(cache / "manifest",
+                  ReplaceAll(ReadFileText(cache / "manifest"), NameOf("one"), NameOf("bad")));
+    };
+    const struct {
+        std::function<void()> damage;
+        bool serverSignatureFits;
+        std::pair<std::size_t, std::size_t> fetched;
+    } cases[] = {
+        {[&] { WriteFile(kept, "short"); }, true, {1, 0}},
+        {[&] { fs::remove(kept); }, true, {1, 0}},
+        {[&] { WriteFile(kept, flipped); }, true, {1, 0}},
+        {damageManifest, true, {1, 1}},
+        // What is fetched again is used only if it checks out, and the damaged copy never.
+        {[&] { WriteFile(kept, flipped); }, false, {1, 1}},
+        {damageManifest, false, {1, 1}},
+    };
+    for (const auto& [damage, serverSignatureFits, fetched] : cases) {
+        // A manifest that is used unchecked would give "bad".
+        WriteFile(cache / NameOf("bad"), "bad");
+        damage();
+        WriteFile(published, serverSignatureFits ? signature : flipped);
+        const auto before = fetches();
+        NextRun();
+        if (serverSignatureFits) {
+            EXPECT_EQ(Run(Prepare()), "");
+            EXPECT_EQ(Load("a"), "one");
+        } else {
+            EXPECT_THAT(UpdateManifest(), HasSubstr("does not fit"));
+            EXPECT_THAT(Load("a"), HasSubstr("has no manifest"));
+        }
+        EXPECT_EQ(fetches().first - before.first, fetched.first);
+        EXPECT_EQ(fetches().second - before.second, fetched.second);
+    }
+
+    // A good fetch keeps the manifest with its signature again.
+    WriteFile(published, signature);
     NextRun();
-    EXPECT_EQ(Run(Prepare()), "");
+    ASSERT_EQ(UpdateManifest(), "");
+    const auto before = fetches();
+    NextRun();
+    EXPECT_EQ(UpdateManifest(), "");
     EXPECT_EQ(Load("a"), "one");
+    EXPECT_EQ(fetches(), before);
 }
 
 TEST_F(TrustTest, WithoutAGoodKeyNothingStarts) {
