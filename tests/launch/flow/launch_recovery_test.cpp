@@ -206,6 +206,15 @@ TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
     std::erase_if(successes, [](const std::string& line) { return !line.ends_with("资源包初始化成功！"); });
     EXPECT_THAT(successes, ElementsAre(StartsWith("ScriptsPackage"), StartsWith("RawPackage"),
                                        StartsWith("DefaultPackage")));
+    // The failed pass reached the remote step as well, as the retry did.
+    const std::string events = ReadFileText(engine.dataFolder / "services/analytics.jsonl");
+    const auto reports = Split(Trim(events), '\n');
+    EXPECT_EQ(std::ranges::count_if(reports,
+                                    [](std::string_view line) {
+                                        return ParseJson(line).at("properties").value("log_msg", "") ==
+                                               "UpdatePatch";
+                                    }),
+              2);
 }
 
 struct HandOverFailureTest : LaunchRecoveryTest, WithParamInterface<const char*> {};
