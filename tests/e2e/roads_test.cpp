@@ -109,7 +109,7 @@ TEST_F(RoadsTest, AWrongSecretIsTurnedAwayAndTheLauncherQuitsCleanlyOnASignal) {
     EXPECT_EQ(Preferences(data / "preferences.json").GetString("LANGUAGE_TYPE"), "EN");
 }
 
-TEST_F(RoadsTest, ASignalWhileSilentTimeServersAreAskedQuitsCleanlyWithoutAskingTheRest) {
+TEST_F(RoadsTest, ASignalWhileSilentTimeServersAreAskedQuitsCleanly) {
     std::atomic<int> asked = 0;
     const UdpResponder silent(0, [&](ByteView) {
         ++asked;
@@ -120,10 +120,9 @@ TEST_F(RoadsTest, ASignalWhileSilentTimeServersAreAskedQuitsCleanlyWithoutAsking
     settings["timeServers"] = Words(15, fmt::format("127.0.0.1:{}", silent.Port()));
     Testing::WriteFile(demo.app / "settings.json", DumpJson(settings));
     StartLauncher();
-    ASSERT_TRUE(Testing::Eventually([&] { return asked > 0; }));
+    ASSERT_TRUE(Testing::Eventually([&] { return asked == 15; }));  // all at once
     launcher->Signal(SIGTERM);
     EXPECT_EQ(launcher->Wait(), 0);
-    EXPECT_LT(asked, 15);
 }
 
 TEST_F(RoadsTest, AFirstSceneThatLacksAComponentIsRefused) {

@@ -1,6 +1,9 @@
 #include "launch/base/network_time_util.h"
 
 #include <array>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -14,6 +17,7 @@ namespace Patch::NetworkTimeUtil {
 namespace {
 
 constexpr std::chrono::milliseconds poolTimeout{2000};
+constexpr std::chrono::milliseconds lookUpAllowance{1000};
 constexpr std::size_t packetSize = 48;
 constexpr std::size_t transmitSecondsOffset = 40;
 constexpr std::uint32_t secondsFrom1900To1970 = 2'208'988'800;
@@ -30,28 +34,46 @@ std::int64_t Ask(const TimeServer& server, std::chrono::milliseconds timeout) {
     return static_cast<std::uint32_t>(seconds - secondsFrom1900To1970);
 }
 
+/// Asks each server on a thread of its own, all at once, and hands the result to `report` on that thread:
+/// the time, or 0 and the error. The threads are detached, because a name look-up cannot be interrupted and
+/// must not hold up quitting; `report` must therefore own whatever it touches.
+void AskEach(const std::vector<TimeServer>& servers, std::chrono::milliseconds timeout,
+             const std::function<void(std::int64_t seconds, const std::string& error)>& report) {
+    for (const TimeServer& server : servers) {
+        std::thread([server, timeout, report] {
+            try {
+                report(Ask(server, timeout), {});
+            } catch (const std::exception& error) {
+                report(0, error.what());
+            }
+        }).detach();
+    }
+}
+
 std::shared_ptr<TimeQuery> AskAll(const std::vector<TimeServer>& servers, std::chrono::milliseconds timeout) {
     auto query = std::make_shared<TimeQuery>();
     if (servers.empty()) query->Succeed();
-    const auto report = [query, left = std::make_shared<std::size_t>(servers.size())](std::int64_t seconds) {
+    const auto finish = [query, left = std::make_shared<std::size_t>(servers.size())](std::int64_t seconds) {
         if (query->IsDone()) return;
         query->seconds = seconds;
         if (--*left == 0 || seconds != 0) query->Succeed();
     };
-    for (const TimeServer& server : servers) {
-        // Detached, because a name look-up cannot be interrupted and must not hold up quitting.
-        std::thread([server, timeout, report, mainThread = GetMainThread()] {
-            std::int64_t seconds = 0;
-            try {
-                seconds = Ask(server, timeout);
-            } catch (const std::exception&) {
-                // Not logged: offline, every refresh would add a line for every server.
-            }
-            mainThread->Post([report, seconds] { report(seconds); });
-        }).detach();
-    }
+    // Failures are not logged: offline, every refresh would add a line for every server.
+    AskEach(servers, timeout,
+            [finish, mainThread = GetMainThread()](std::int64_t seconds, const std::string&) {
+                mainThread->Post([finish, seconds] { finish(seconds); });
+            });
     return query;
 }
+
+/// What the threads of a blocking pool report to the thread that waits.
+struct Race {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::int64_t seconds = 0;
+    std::size_t answered = 0;
+    std::vector<std::string> unloggedErrors;
+};
 
 }  // namespace
 
@@ -69,12 +91,31 @@ std::shared_ptr<TimeQuery> GetNetworkTimeAsync(const TimeServer& server, std::ch
 }
 
 std::int64_t GetNetworkTimePool() {
-    for (const TimeServer& server : GetSettings().timeServers) {
-        if (GetEngine().IsQuitting()) break;
-        if (const std::int64_t seconds = GetNetworkTime(server, poolTimeout)) {
-            Log::Info("GetNetworkTimePool获取网络时间：{}", seconds);
-            return seconds;
+    const std::vector<TimeServer>& servers = GetSettings().timeServers;
+    const auto race = std::make_shared<Race>();
+    AskEach(servers, poolTimeout, [race](std::int64_t seconds, const std::string& error) {
+        const std::lock_guard lock(race->mutex);
+        ++race->answered;
+        if (seconds == 0) race->unloggedErrors.push_back(error);
+        if (race->seconds == 0) race->seconds = seconds;
+        race->changed.notify_all();
+    });
+
+    // The time-out does not cover the look-up, so a server whose name hangs could hold up the wait; the
+    // deadline ends it.
+    const auto deadline = std::chrono::steady_clock::now() + poolTimeout + lookUpAllowance;
+    std::unique_lock lock(race->mutex);
+    while (true) {
+        const bool over = !race->changed.wait_until(lock, deadline, [&] {
+            return race->seconds != 0 || race->answered == servers.size() || !race->unloggedErrors.empty();
+        });
+        for (const std::string& error : std::exchange(race->unloggedErrors, {}))
+            Log::Info("获取网络时间失败: {}", error);
+        if (race->seconds != 0) {
+            Log::Info("GetNetworkTimePool获取网络时间：{}", race->seconds);
+            return race->seconds;
         }
+        if (over || race->answered == servers.size()) break;
     }
     Log::Info("GetNetworkTimePool没获取道网络时间");
     return 0;

@@ -21,10 +21,11 @@ std::int64_t GetNetworkTime(const Platform::TimeServer& server, std::chrono::mil
 std::shared_ptr<TimeQuery> GetNetworkTimeAsync(const Platform::TimeServer& server,
                                                std::chrono::milliseconds timeout);
 
-/// Asks the settings' servers one after another until one answers or the engine is quitting. Blocks, up to
-/// 2 s a server.
+/// Asks the settings' servers all at once, and gives the first answer. Blocks until then or until every
+/// server has failed: about 2 s at worst, and never more than 3 s, however long a name look-up takes. Each
+/// failure that comes in meanwhile is logged.
 std::int64_t GetNetworkTimePool();
-/// Asks them all at once; the first answer wins.
+/// The same, without blocking and without logging the failures.
 std::shared_ptr<TimeQuery> GetNetworkTimeAsyncPool();
 
 /// The low 32 bits, in reverse byte order.

@@ -50,9 +50,11 @@ Routine AppLaunchManager::PreparePackages() {
 
 Routine AppLaunchManager::_TryPatch() {
     co_await PreparePackages();
-    if (Data().patchErrorType() != ErrorType::None) co_return;
     Data().setPatchStep(PatchStep::InitRemotePackage);
     PatchUtil::SendLogCodeToServer(ServerLogCode::Launch, "UpdatePatch");
+    // After a failed initialisation the patching would stop at its first check. Its first request could
+    // only replace the error that the player is shown, and would hold up a retry meanwhile.
+    if (Data().patchErrorType() != ErrorType::None) co_return;
     co_await AssetInitialize::TryPatch(patchDataObj);
 }
 

@@ -63,7 +63,8 @@ void PatchClient::StoreDefaultLanguage() {
 void PatchClient::Init() {
     GetScreen().autoRotation = true;
     GetScreen().autorotateToPortrait = false;
-    PatchUIManager::Instance()->SetScreenDesignDirection(SCREENDIR::LANDSCAPE);
+    m_uiManager = PatchUIManager::Instance();
+    m_uiManager->SetScreenDesignDirection(SCREENDIR::LANDSCAPE);
     ClientConfig::Init();
     PatchUtil::GetNetworkTimestampSync();
     PatchUtil::DealShuShuLog("loading", "GetCuid", {}, "");

@@ -14,6 +14,8 @@
 
 namespace Patch {
 
+class PatchUIManager;
+
 enum class GamePlayMode { StoryHome, PartyBattle };
 
 /// An index into the engine's quality levels.
@@ -120,6 +122,9 @@ private:
     static inline Platform::ActionQueue _executionQueue;
 
     Platform::Handle<Platform::Camera> cameraRoot;
+    /// Found at creation. Once the game has closed the launcher it is gone for good, and the user-id
+    /// request's failures have nowhere to be shown.
+    Platform::Handle<PatchUIManager> m_uiManager;
     std::string LastLoginData;
     std::set<std::int32_t> m_vAsynEventId;
     std::int32_t autoGenerateId = 1;

@@ -24,7 +24,7 @@ constexpr int timeoutMs = 5000;
 /// The two continuations of one try.
 struct UserIdRequest {
     void Fail(const std::string& text) const {
-        if (const auto ui = PatchUIManager::Instance()) ui->AddErrorWndCUID(text);
+        if (ui) ui->AddErrorWndCUID(text);
         if (errorCallback) errorCallback(text);
     }
 
@@ -45,6 +45,7 @@ struct UserIdRequest {
         }
     }
 
+    Handle<PatchUIManager> ui;
     std::function<void()> callback;
     std::function<void(const std::string&)> errorCallback;
 };
@@ -84,7 +85,7 @@ void PatchClient::GetCuid(std::function<void()> callback,
     const std::string body = PatchUtil::CommonRequestParameter(custom);
     Log::Info("###GetCuid POST:{}", url);
 
-    const UserIdRequest pending{std::move(callback), std::move(errorCallback)};
+    const UserIdRequest pending{m_uiManager, std::move(callback), std::move(errorCallback)};
     try {
         HttpRequest request(url, "POST", timeoutMs, [pending](const HttpResponse& response) {
             _executionQueue.Enqueue([pending, response] { pending.Receive(response); });

@@ -1,6 +1,7 @@
 #include "launch/update/patch_update_mgr.h"
 
 #include <algorithm>
+#include <random>
 
 #include "extend/plugin_resource.h"
 #include "launch/base/asset_bundle_path_resolver.h"
@@ -29,6 +30,28 @@ std::string VersionUrl(const std::string& commonServerAddress) {
 TextPairs::value_type ClientVersionField() {
     return {"client_version_code", std::to_string(PackVersion(PatchUpdateMgr::GetBigVersion()))};
 }
+
+/// The pauses between the requests to a failing domain service: from 1 s, doubled to at most 10 s, each
+/// made up to a fifth longer or shorter at random, so that the players who lost it together do not all come
+/// back in the same second.
+class DomainRetryPause {
+public:
+    float Next() {
+        const double pause = m_nominal * std::uniform_real_distribution(0.8, 1.2)(Generator());
+        m_nominal = std::min(m_nominal * 2, maximumSeconds);
+        return static_cast<float>(pause);
+    }
+
+private:
+    static constexpr double maximumSeconds = 10;
+
+    static std::minstd_rand& Generator() {
+        static std::minstd_rand generator(std::random_device{}());
+        return generator;
+    }
+
+    double m_nominal = 1;
+};
 
 }  // namespace
 
@@ -90,12 +113,17 @@ Routine PatchUpdateMgr::InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataOb
     // The routine runs on another host, which may outlive this component.
     const Handle<PatchUpdateMgr> self = this;
     const ClientConfig::DomainInfo domain = *configured;
+    DomainRetryPause pause;
     LoadDomainInfo(domain, patchDataObj);
     while (true) {
         const bool failed = patchDataObj->patchErrorType() != ErrorType::None;
         if (!failed && patchDataObj->patchState() == PatchState::LoadDomainInfo) co_return;
-        co_await NextFrame();
-        if (!failed) continue;
+        if (!failed) {
+            co_await NextFrame();
+            continue;
+        }
+        // The error panel stays up meanwhile.
+        co_await WaitRealSeconds(pause.Next());
         patchDataObj->setPatchErrorType(ErrorType::None);
         self->LoadDomainInfo(domain, patchDataObj);
     }

@@ -35,7 +35,8 @@ public:
 
     /// Takes the version service's address from the configuration.
     void InitUpdate();
-    /// Asks the domain service until it answers. Each failure sets `FetchDomainError` for a frame.
+    /// Asks the domain service until it answers. Each failure sets `FetchDomainError` until the next request,
+    /// which follows after a pause that grows from 1 s to 10 s.
     Platform::Routine InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataObj);
     /// One request, which ends in `FetchDomainError` or in the state `LoadDomainInfo`.
     void LoadDomainInfo(const ClientConfig::DomainInfo& domainInfo,

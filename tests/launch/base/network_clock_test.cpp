@@ -1,6 +1,8 @@
 #include "launch/base/network_clock.h"
 
 #include <atomic>
+#include <optional>
+#include <thread>
 
 #include "devserver/udp_responder.h"
 #include "launch/base/network_time_util.h"
@@ -46,6 +48,47 @@ TEST(NetworkTimeTest, ReadsTheTransmitTimeAndRejectsAnswersWithoutOne) {
     const UdpResponder silent(0, [](ByteView) { return Bytes(); });
     EXPECT_EQ(NetworkTimeUtil::GetNetworkTime(AddressOf(silent), 20ms), 0);
     EXPECT_EQ(engine.log.Count("获取网络时间失败: "), 3);
+}
+
+TEST(NetworkClockTest, TheFirstMeasurementAsksEveryServerAtOnceAndTakesTheFirstAnswer) {
+    // Where the one server that answers, after a second, stands among fifteen that never do.
+    const std::optional<std::size_t> positions[] = {0, 15, std::nullopt};
+    Testing::TestEngine engine;
+    for (const auto& position : positions) {
+        std::atomic<int> silentAsked = 0;
+        std::atomic<int> askedBeforeTheAnswer = -1;
+        std::vector<std::unique_ptr<UdpResponder>> servers;
+        servers.reserve(16);
+        for (int i = 0; i < 15; ++i) {
+            servers.push_back(std::make_unique<UdpResponder>(0, [&](ByteView) {
+                ++silentAsked;
+                return Bytes();
+            }));
+        }
+        if (position) {
+            servers.insert(servers.begin() + static_cast<std::ptrdiff_t>(*position),
+                           std::make_unique<UdpResponder>(0, [&](ByteView) {
+                               std::this_thread::sleep_for(1s);
+                               askedBeforeTheAnswer = silentAsked.load();
+                               return Answer(1'700'000'090U + 2'208'988'800U);
+                           }));
+        }
+        engine.Restart([&](EngineOptions& options) {
+            for (const auto& server : servers) options.settings.timeServers.push_back(AddressOf(*server));
+        });
+
+        const auto started = std::chrono::steady_clock::now();
+        const std::int64_t measured = PatchUtil::GetNetworkTimestampSync();
+        const auto waited = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(waited, 5s);
+        EXPECT_EQ(measured, position ? 1'700'000'090 : 1'700'000'000);
+        EXPECT_EQ(PatchUtil::GetNetworkTimestamp() - PatchUtil::GetLocalTimestamp(), position ? 90 : 0);
+        if (position) {
+            EXPECT_EQ(askedBeforeTheAnswer, 15);
+        }
+    }
+    EXPECT_EQ(engine.log.Count("GetNetworkTimePool获取网络时间：1700000090"), 2);
+    EXPECT_EQ(engine.log.Count("GetNetworkTimePool没获取道网络时间"), 1);
 }
 
 TEST(NetworkClockTest, KeepsTheOffsetOfTheLastMeasurementAndRefreshesItEvery30Seconds) {

@@ -16,7 +16,72 @@ struct LaunchRecoveryTest : Testing::LaunchFixture {
     bool FailsWith(ErrorType error) {
         return Shows("[RETRY]") && engine.StepUntil([&] { return Data().patchErrorType() == error; });
     }
+
+    /// Runs the launch for `seconds` while it is in the domain step, and gives the time at which each domain
+    /// request was sent. The clock stands still while a request is out, so that the time of its failure is
+    /// that of the request, however slow the machine.
+    std::vector<double> DomainRequestTimes(double seconds) {
+        std::vector<double> sent;
+        const auto inDomainStep = [] { return Data().patchStep() == PatchStep::InitDomainInfo; };
+        const double end = engine.clock->seconds + seconds;
+        while (engine.clock->seconds < end) {
+            engine.Step();
+            if (!inDomainStep()) break;
+            if (Data().patchErrorType() != ErrorType::None) continue;
+            sent.push_back(engine.clock->seconds);
+            EXPECT_TRUE(engine.StepUntil(
+                [&] { return Data().patchErrorType() != ErrorType::None || !inDomainStep(); }));
+            if (!inDomainStep()) break;
+            EXPECT_TRUE(FailsWith(ErrorType::FetchDomainError));
+        }
+        return sent;
+    }
+
+    /// Checks the pauses between the requests: from 1 s, doubled after each failure up to 10 s, each a fifth
+    /// longer or shorter at random, and late by up to a frame. Gives each pause less its nominal length.
+    static std::vector<double> PauseDeviations(const std::vector<double>& sent) {
+        std::vector<double> deviations;
+        double nominal = 1;
+        for (std::size_t i = 1; i < sent.size(); ++i, nominal = std::min(nominal * 2, maximumPause)) {
+            const double pause = sent[i] - sent[i - 1];
+            EXPECT_THAT(pause, AllOf(Ge(nominal * 0.8), Le(nominal * 1.2 + frame))) << "pause " << i;
+            deviations.push_back(pause - nominal);
+        }
+        return deviations;
+    }
+
+    static constexpr double frame = Testing::TestEngine::frameSeconds;
+    static constexpr double maximumPause = 10;
 };
+
+TEST_F(LaunchRecoveryTest, AFailingDomainServiceIsAskedLessAndLessOften) {
+    server.Break("domain");
+    Launch();
+    const std::vector<double> sent = DomainRequestTimes(20);
+    EXPECT_EQ(server.Requests("domain").size(), 5);  // at about 0, 1, 3, 7 and 15 s
+    EXPECT_EQ(sent.size(), 5);
+    PauseDeviations(sent);
+}
+
+TEST_F(LaunchRecoveryTest, AfterTheDomainServiceComesBackTheLaunchGoesOnWithinTheLongestPause) {
+    server.Break("domain");
+    server.Break("version");  // keeps the launch in the next step
+    Launch();
+    const std::vector<double> failing = DomainRequestTimes(45);
+    ASSERT_GE(failing.size(), 7);  // so that the last two pauses were at their longest
+    const std::vector<double> deviations = PauseDeviations(failing);
+    // Without the random part, a pause would be exact, or late by the frame it ends in.
+    EXPECT_TRUE(
+        std::ranges::any_of(deviations, [](double deviation) { return deviation < 0 || deviation > frame; }));
+
+    server.Mend("domain");
+    const double mended = engine.clock->seconds;
+    const std::vector<double> recovering = DomainRequestTimes(maximumPause * 1.2 + frame);
+    ASSERT_EQ(recovering.size(), 1);
+    EXPECT_LE(recovering[0] - mended, maximumPause * 1.2 + frame);
+    EXPECT_EQ(Data().patchStep(), PatchStep::FetchOnlineVersion);
+    ASSERT_TRUE(Logs("请求平台 url="));  // with the clock standing still: the launch waits no longer
+}
 
 TEST_F(LaunchRecoveryTest, TheDomainStepAsksUntilItIsAnsweredAndNoConfirmationGetsPastIt) {
     const std::pair<const char*, const char*> badAnswers[] = {
@@ -25,6 +90,14 @@ TEST_F(LaunchRecoveryTest, TheDomainStepAsksUntilItIsAnsweredAndNoConfirmationGe
         {R"({"code": 500})", "LoadDomainInfo temp.code == 500"},
         {R"({"code": 200, "data": {}})", "LoadDomainInfo temp.data == null"},
     };
+    // The domain step pauses between its requests, so these let the clock run.
+    const auto logs = [&](const char* text) {
+        return engine.StepUntil([&] { return engine.log.Contains(text); }, Testing::TestEngine::frameSeconds);
+    };
+    const auto shows = [&](const char* text) {
+        return engine.StepUntil([&] { return DescribeScreen().find(text) != std::string::npos; },
+                                Testing::TestEngine::frameSeconds);
+    };
     server.Break("domain");
     server.AnswerVersion({{"client_version_code", 20'000'000}, {"force_update", 1}});
     Launch();
@@ -32,13 +105,13 @@ TEST_F(LaunchRecoveryTest, TheDomainStepAsksUntilItIsAnsweredAndNoConfirmationGe
     for (const auto& [answer, error] : badAnswers) {
         server.Answer("domain", answer);
         server.Mend("domain");
-        ASSERT_TRUE(Logs(error) && FailsWith(ErrorType::FetchDomainError) && Clicks("RETRY"));
+        ASSERT_TRUE(logs(error) && FailsWith(ErrorType::FetchDomainError) && Clicks("RETRY"));
         EXPECT_EQ(Data().patchStep(), PatchStep::InitDomainInfo);
     }
 
-    ASSERT_TRUE(Shows("[RETRY]"));
+    ASSERT_TRUE(shows("[RETRY]"));
     server.Answer("domain", R"({"code": 200, "data": {"addres_list": []}})");
-    ASSERT_TRUE(Shows("[UPDATE]"));
+    ASSERT_TRUE(shows("[UPDATE]"));
     EXPECT_THAT(VisibleTexts(), Not(Contains("RETRY")));
     EXPECT_FALSE(GetScene().Find("errorWnd"));
     EXPECT_THAT(server.Requests("package-version"), IsEmpty());
@@ -133,6 +206,15 @@ TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
     std::erase_if(successes, [](const std::string& line) { return !line.ends_with("资源包初始化成功！"); });
     EXPECT_THAT(successes, ElementsAre(StartsWith("ScriptsPackage"), StartsWith("RawPackage"),
                                        StartsWith("DefaultPackage")));
+    // The failed pass reached the remote step as well, as the retry did.
+    const std::string events = ReadFileText(engine.dataFolder / "services/analytics.jsonl");
+    const auto reports = Split(Trim(events), '\n');
+    EXPECT_EQ(std::ranges::count_if(reports,
+                                    [](std::string_view line) {
+                                        return ParseJson(line).at("properties").value("log_msg", "") ==
+                                               "UpdatePatch";
+                                    }),
+              2);
 }
 
 struct HandOverFailureTest : LaunchRecoveryTest, WithParamInterface<const char*> {};

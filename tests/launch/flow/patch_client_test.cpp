@@ -40,6 +40,7 @@ TEST_F(PatchClientTest, TheUserIdRequestGoesOnAfterTheGameHasTakenOver) {
     ASSERT_TRUE(ReachesBuild(2) && Logs("GetCuid code-1"));
     engine.Advance(3.1);
     ASSERT_TRUE(Logs("GetCuid code-1", 2));
+    EXPECT_FALSE(engine.log.Contains("SceneSingleton 不存在"));  // the failures have no window to go to
     server.Mend("account");
     engine.Advance(3.1);
     ASSERT_TRUE(Logs("Screen.resolution=2400 1080"));
