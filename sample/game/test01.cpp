@@ -30,10 +30,9 @@ void Test01::Start() {
     m_network->MessageDispatcher = std::make_shared<OuterMessageDispatcher>();
     m_network->Connect(address);
 
-    m_subscriptions = {m_network->OnConnect.Subscribe([](int /*code*/) { Log::Info("连接成功"); }),
-                       m_network->OnError.Subscribe([](int code) { Log::Error("网络错误：{}", code); }),
-                       m_network->ReceiveBytesHandle.Subscribe(
-                           [](ByteView bytes) { Log::Info("收到 长度={}", bytes.size()); })};
+    m_network->OnConnect = [](int /*code*/) { Log::Info("连接成功"); };
+    m_network->OnError = [](int code) { Log::Error("网络错误：{}", code); };
+    m_network->ReceiveBytesHandle = [](ByteView bytes) { Log::Info("收到 长度={}", bytes.size()); };
 }
 
 void Test01::Update() {

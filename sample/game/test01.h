@@ -2,7 +2,6 @@
 // `KCPNetworkManager` in the scene. Main thread only.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,5 +27,4 @@ protected:
 
 private:
     Platform::Handle<KCPNetwork::KCPNetworkManager> m_network;
-    std::array<Platform::Subscription, 3> m_subscriptions;
 };

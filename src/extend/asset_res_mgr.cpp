@@ -1,6 +1,7 @@
 // Templates and their reference counts. The rest of the class is in asset_res_mgr_files.cpp.
 #include "extend/asset_res_mgr.h"
 
+#include <stdexcept>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -41,6 +42,7 @@ Handle<SceneObject> AssetResMgr::Instantiate(const std::string& resName, Vector3
 }
 
 Routine AssetResMgr::Instantiate(std::shared_ptr<YieldArg> yarg) {
+    if (!yarg) throw std::invalid_argument("Instantiate needs a YieldArg");
     const std::string resName = yarg->fn().value_or("");
     co_await GetAssetHolder(yarg, AssetType::Template);
     yarg->isDone = true;
@@ -78,6 +80,7 @@ std::shared_ptr<AssetResMgr::AssetHolder> AssetResMgr::GetAssetHolder(const std:
 }
 
 Routine AssetResMgr::GetAssetHolder(std::shared_ptr<YieldArg> yarg, AssetType type) {
+    if (!yarg) throw std::invalid_argument("GetAssetHolder needs a YieldArg");
     const std::string resName = yarg->fn().value_or("");
     auto holder = FindHolder(resName);
     if (!holder) {

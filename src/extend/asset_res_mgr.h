@@ -71,7 +71,8 @@ public:
                                                         Platform::Vector3 position,
                                                         Platform::Quaternion rotation);
     /// The name is `yarg->fn()`. The result is a `Handle<SceneObject>`, or after a failure the
-    /// `shared_ptr<AssetHolder>`. Start it on this component, or on one that does not outlive it.
+    /// `shared_ptr<AssetHolder>`. Start it on this component, or on one that does not outlive it. Without
+    /// a `yarg` the routine fails with `std::invalid_argument`, as does `LoadAssembly`'s.
     Platform::Routine Instantiate(std::shared_ptr<YieldArg> yarg);
 
     void UnloadResource(const std::string& resName) override;

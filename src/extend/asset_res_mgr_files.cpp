@@ -1,4 +1,5 @@
 // The part of `AssetResMgr` that deals in bytes: tags, assemblies, caches and the plain GET.
+#include <stdexcept>
 #include <utility>
 
 #include "extend/asset_res_mgr.h"
@@ -34,6 +35,7 @@ std::optional<Bytes> AssetResMgr::LoadAssembly(const std::string& location, bool
 }
 
 Routine AssetResMgr::LoadAssembly(std::shared_ptr<YieldArg> yarg) {
+    if (!yarg) throw std::invalid_argument("LoadAssembly needs a YieldArg");
     const std::string location = yarg->fn().value_or("");
     if (!CanLoadAssembly(location)) co_return;
     const Handle<AssetResMgr> self = this;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -29,11 +30,18 @@ T GetObject([[maybe_unused]] const std::string& key) {
     }
 }
 
-/// Does nothing for an empty key or any other type. The value reaches the disk with the next save.
+/// Does nothing for an empty key or any other type. An absent text, a null pointer or an empty optional, is
+/// stored as the empty text. The value reaches the disk with the next save.
 template <typename T>
 void SaveObject(const std::string& key, [[maybe_unused]] const T& value) {
     if (key.empty()) return;
-    if constexpr (std::is_constructible_v<std::string, const T&>) {
+    if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        Platform::GetPreferences().SetString(key, value.value_or(""));
+    } else if constexpr (std::is_null_pointer_v<T>) {
+        Platform::GetPreferences().SetString(key, "");
+    } else if constexpr (std::is_pointer_v<T> && std::is_constructible_v<std::string, const T&>) {
+        Platform::GetPreferences().SetString(key, value ? value : "");
+    } else if constexpr (std::is_constructible_v<std::string, const T&>) {
         Platform::GetPreferences().SetString(key, std::string(value));
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
         Platform::GetPreferences().SetInt(key, value);

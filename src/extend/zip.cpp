@@ -54,6 +54,24 @@ void AddFolder(ZipWriter& writer, const std::string& folder, const fs::path& zip
     }
 }
 
+/// When it ends, all that was unpacked into the folder survives a power cut. One sync for the lot costs
+/// little more than none; one for each file would take seconds for a few thousand.
+class SyncWhenDone {
+public:
+    explicit SyncWhenDone(fs::path folder) : m_folder(std::move(folder)) {}
+    SyncWhenDone(const SyncWhenDone&) = delete;
+    ~SyncWhenDone() {
+        try {
+            if (IsFolder(m_folder)) File(m_folder, File::Mode::Read).SyncFileSystem();
+        } catch (const std::exception& error) {
+            Log::Error("{}", error.what());
+        }
+    }
+
+private:
+    fs::path m_folder;
+};
+
 /// True when it wrote a file.
 bool Unpack(const ZipReader& reader, std::uint64_t index, const fs::path& destination, Existing existing) {
     const ZipEntryTarget target = TargetOfZipEntry(reader.EntryName(index));
@@ -62,7 +80,6 @@ bool Unpack(const ZipReader& reader, std::uint64_t index, const fs::path& destin
 
     AtomicFile file(path);
     reader.CopyEntry(index, file);
-    file.Sync();  // after a power cut, a file that exists is taken to be whole
     file.Commit();
     return true;
 }
@@ -82,6 +99,7 @@ void Compress(const std::string& dir, const std::string& zipfile) {
 
 void DeCompress(const std::string& targetfile, const std::string& destdir) {
     if (targetfile.empty() || destdir.empty()) return;
+    const SyncWhenDone sync(destdir);
     try {
         const ZipReader reader(Trim(targetfile));
         for (std::uint64_t i = 0; i < reader.EntryCount(); ++i) Unpack(reader, i, destdir, Existing::Replace);
@@ -93,6 +111,7 @@ void DeCompress(const std::string& targetfile, const std::string& destdir) {
 Routine DeCompressEx(std::string targetfile, std::string destdir, std::function<void(float)> perCall) {
     if (destdir.empty()) throw std::invalid_argument("DeCompressEx needs a destination folder");
     {
+        const SyncWhenDone sync(destdir);
         const fs::path archive = Trim(targetfile);
         const ZipReader reader(archive);
         const float perLength = static_cast<float>(fs::file_size(archive)) / 100;

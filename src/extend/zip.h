@@ -3,7 +3,8 @@
 // Unpacking drops the first folder level of each entry, and the folders "ResourceBundle" and
 // "StreamingAssets" above another folder: "Pkg/ResourceBundle/ui/a.bundle" becomes "<destdir>/ui/a.bundle".
 // An entry that would land outside `destdir` is an error. A link entry becomes an ordinary file. Each file
-// appears under its name only when whole, and those unpacked before an error stay.
+// appears under its name only when whole, and those unpacked before an error stay. Once the call, or the
+// routine, has ended, the files survive a power cut.
 #pragma once
 
 #include <functional>

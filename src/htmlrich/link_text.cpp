@@ -1,10 +1,12 @@
 #include "htmlrich/link_text.h"
 
-#include <re2/re2.h>
+#include <limits>
+#include <optional>
 
 #include "platform/core/text.h"
 #include "platform/engine/application.h"
 #include "platform/engine/component_registry.h"
+#include "platform/ui/rich_text.h"
 
 using namespace Platform;
 
@@ -13,16 +15,34 @@ namespace {
 const bool registered = RegisterComponent<LinkText>("LinkText");
 
 constexpr std::int32_t verticesPerCharacter = 4;
+constexpr std::int32_t vertexLimit = std::numeric_limits<std::int32_t>::max();
 
-/// Gives the text before the anchor, its target and its text.
-const RE2& HrefRegex() {
-    static const RE2 s_HrefRegex(R"((\C*?)<a href=([^>\s\v\x{85}\p{Z}]+)>(\C*?)</a>)");
-    return s_HrefRegex;
+struct Anchor {
+    std::string_view before, target, text, after;
+};
+
+/// The first `<a href=target>text</a>`: the target ends at the first ">", the text at the first "</a>".
+std::optional<Anchor> FindAnchor(std::string_view markup) {
+    constexpr std::string_view opening = "<a href=", closing = "</a>";
+    // An opening holds a blank, so no target runs on past the next one: the search is linear.
+    for (auto begin = markup.find(opening); begin != markup.npos; begin = markup.find(opening, begin + 1)) {
+        const std::size_t targetBegin = begin + opening.size();
+        const std::size_t targetEnd = targetBegin + AnchorTargetLength(markup.substr(targetBegin));
+        if (targetEnd == targetBegin || targetEnd == markup.size() || markup[targetEnd] != '>') continue;
+        const std::size_t end = markup.find(closing, targetEnd + 1);
+        if (end == markup.npos) return std::nullopt;  // nor does any later opening have one
+        return Anchor{markup.substr(0, begin), markup.substr(targetBegin, targetEnd - targetBegin),
+                      markup.substr(targetEnd + 1, end - targetEnd - 1), markup.substr(end + closing.size())};
+    }
+    return std::nullopt;
 }
 
-std::int32_t CountVertices(std::string_view text) {
-    std::int32_t count = 0;
-    for (; !text.empty(); TakeCodePoint(text)) count += verticesPerCharacter;
+/// `count` and four for each character of `text`, but no more than a count can hold. No mesh has that many.
+std::int32_t AddVertices(std::int32_t count, std::string_view text) {
+    for (; !text.empty(); TakeCodePoint(text)) {
+        if (count > vertexLimit - verticesPerCharacter) return vertexLimit;
+        count += verticesPerCharacter;
+    }
     return count;
 }
 
@@ -30,7 +50,7 @@ std::int32_t CountVertices(std::string_view text) {
 std::vector<Rect> BoxesOf(const LinkText::HyperlinkInfo& link, const std::vector<Vector2>& vertices) {
     std::vector<Rect> boxes;
     const std::int32_t end = std::min(link.endIndex, std::int32_t(vertices.size()));
-    for (std::int32_t i = link.startIndex; i + 2 < end; i += verticesPerCharacter) {
+    for (std::int32_t i = link.startIndex; i < end - 2; i += verticesPerCharacter) {
         const Vector2 topLeft = vertices[i];
         const Vector2 bottomRight = vertices[i + 2];
         const Rect cell = Rect::FromEdges(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
@@ -77,12 +97,13 @@ std::string LinkText::GetOutputText(const std::string& outputText) {
     m_HrefInfos.clear();
     std::string shown;
     std::int32_t vertexCount = 0;
-    re2::StringPiece rest(outputText);
-    for (std::string before, target, text; RE2::Consume(&rest, HrefRegex(), &before, &target, &text);) {
-        const std::int32_t start = vertexCount + CountVertices(before);
-        vertexCount = start + CountVertices(text);
-        m_HrefInfos.push_back({start, vertexCount - 1, std::string(Unquoted(target))});
-        shown.append(before).append(text);
+    std::string_view rest = outputText;
+    for (auto anchor = FindAnchor(rest); anchor; anchor = FindAnchor(rest)) {
+        const std::int32_t start = AddVertices(vertexCount, anchor->before);
+        vertexCount = AddVertices(start, anchor->text);
+        m_HrefInfos.push_back({start, vertexCount - 1, std::string(Unquoted(anchor->target))});
+        shown.append(anchor->before).append(anchor->text);
+        rest = anchor->after;
     }
-    return shown.append(rest.begin(), rest.end());
+    return shown.append(rest);
 }

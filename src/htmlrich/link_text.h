@@ -26,7 +26,8 @@ public:
 
 protected:
     void OnPopulateMesh(std::vector<Platform::Vector2>& vertices) override;
-    /// Rebuilds `m_HrefInfos`, and gives the text without its anchor tags. A target has no white space.
+    /// Rebuilds `m_HrefInfos`, and gives the text without its anchor tags. A target is what the basic label
+    /// takes for one, so that no anchor is hidden without being a link (see `AnchorTargetLength`).
     virtual std::string GetOutputText(const std::string& outputText);
 
     std::vector<HyperlinkInfo> m_HrefInfos;

@@ -197,6 +197,25 @@ TEST(AssetResMgrAloneTest, WithoutPackagesEverythingGivesNothing) {
     EXPECT_TRUE(cleared);
 }
 
+Routine AwaitInvalidArgument(Routine routine, std::string* message) {
+    try {
+        co_await routine;
+    } catch (const std::invalid_argument& error) {
+        *message = error.what();
+    }
+}
+
+TEST(AssetResMgrAloneTest, TheRoutinesRefuseAMissingYieldArg) {
+    TestEngine engine;
+    auto& manager = engine.Add<AssetResMgr>();
+    const std::shared_ptr<YieldArg> none;
+    std::string instantiate, loadAssembly;
+    manager.StartRoutine(AwaitInvalidArgument(manager.Instantiate(none), &instantiate));
+    manager.StartRoutine(AwaitInvalidArgument(manager.LoadAssembly(none), &loadAssembly));
+    EXPECT_EQ(instantiate, "Instantiate needs a YieldArg");
+    EXPECT_EQ(loadAssembly, "LoadAssembly needs a YieldArg");
+}
+
 TEST(AssetResMgrAloneTest, GetReportsAnyAnswerOrGivesUpAfterFifteenSeconds) {
     std::atomic<bool> over = false;
     const HttpTestServer server([&](httplib::Server& routes) {

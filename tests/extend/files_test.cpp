@@ -1,5 +1,9 @@
 #include "extend/files.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "extend/md5.h"
 #include "platform/core/file.h"
 #include "support/test_engine.h"
@@ -23,6 +27,32 @@ struct FilesTest : testing::Test {
     Testing::TempDir folder;
 };
 
+/// While it lives, this thread obeys the files' permissions even as root, as it lacks the capability that
+/// overrides them.
+class ObeyingPermissions {
+public:
+    ObeyingPermissions() {
+        Capabilities(SYS_capget);
+        m_saved = m_data[0].effective;
+        m_data[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+        Capabilities(SYS_capset);
+    }
+    ObeyingPermissions(const ObeyingPermissions&) = delete;
+    ~ObeyingPermissions() {
+        m_data[0].effective = m_saved;
+        Capabilities(SYS_capset);
+    }
+
+private:
+    void Capabilities(long call) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        if (syscall(call, &header, m_data) != 0) throw std::system_error(errno, std::generic_category());
+    }
+
+    __user_cap_data_struct m_data[_LINUX_CAPABILITY_U32S_3]{};
+    std::uint32_t m_saved = 0;
+};
+
 TEST_F(FilesTest, ReadsAndMeasures) {
     WriteFile("d/a", "abc");
     EXPECT_EQ(AsText(*ReadFile("d/a")), "abc");
@@ -38,6 +68,8 @@ TEST_F(FilesTest, ReadsAndMeasures) {
 TEST_F(FilesTest, DigestsAReadOnlyFileAndTellsAMissingOne) {
     constexpr const char* md5OfAbc = "900150983cd24fb0d6963f7d28e17f72";
     fs::permissions(WriteFile("d/a", "abc"), fs::perms::owner_read);
+    const ObeyingPermissions readOnly;
+    ASSERT_THROW(File("d/a", File::Mode::Update), std::system_error) << "the file should be read-only";
     EXPECT_THAT((std::vector{MD5File("d/a"), GetMD5Hash("d/a"), GetMd5String("abc"), MD5Encrypt("abc")}),
                 testing::Each(md5OfAbc));
     EXPECT_EQ(GetMD5Hash("missing"), "");

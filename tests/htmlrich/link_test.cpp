@@ -107,10 +107,11 @@ TEST(LinkTextTest, TakesOutWellFormedAnchorsAndCountsFourVerticesToACharacter) {
     };
     Testing::TestEngine engine;
     auto& label = engine.Add<Probe>();
-    const std::string text = "中文<a href=x>c\nd</a><a href=x y>e</a><a href=\"\"z\"\">f</a><a href=open>";
+    const std::string text =
+        "中文<a href=x>c\nd</a><a href=x y>e</a><a href=\"\"z\"\">f</a><a href=x\u00A0y>g</a><a href=open>";
     label.SetText(text);
 
-    EXPECT_EQ(label.Layout().Content().text, "中文c\nd<a href=x y>e</a>f<a href=open>");
+    EXPECT_EQ(label.Layout().Content().text, "中文c\nd<a href=x y>e</a>f<a href=x\u00A0y>g</a><a href=open>");
     EXPECT_EQ(label.Text(), text);
     EXPECT_THAT(label.m_HrefInfos, ElementsAre(FieldsAre(8, 19, "x", testing::SizeIs(2)),
                                                FieldsAre(88, 91, "\"z\"", testing::SizeIs(1))));

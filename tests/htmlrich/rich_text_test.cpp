@@ -94,6 +94,13 @@ TEST_F(RichTextTest, AStyleNumberThatDoesNotParseIsAnError) {
     }
 }
 
+TEST_F(RichTextTest, MalformedTagTextAnywhereFailsBeforeAnythingIsMapped) {
+    const std::string html = "<div>a</div>" + Styled("font-size:9") + "<p class='x'>b</p>";
+    EXPECT_THAT([&] { GetRichTextFromHtml(html); },
+                testing::ThrowsMessage<HtmlError>("TagPropValStartStatus语法错误，意料之外的字符'"));
+    EXPECT_THAT(log.Lines(), IsEmpty());
+}
+
 TEST_F(RichTextTest, RendersPropertiesThatOtherCodeWrote) {
     const PropMap properties{{"u", ""}, {"class", "c"}, {"p", "|"}};
     EXPECT_EQ(HtmlTagNode("", "", 1, properties).ToAdvancedRichText(), "|<u></u>");

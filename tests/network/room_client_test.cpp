@@ -108,12 +108,12 @@ TEST_F(RoomClientTest, AnErrorEndsTheSessionAndItsCallbackMayStartAfresh) {
     Introduce();
     KcpServer successor;
     const std::weak_ptr<AChannel> first = manager.Service()->GetChannel();
-    manager.OnError.Add([&](int code) {
+    manager.OnError = [&](int code) {
         EXPECT_EQ(code, 10052);
         manager.InitService(NetworkProtocol::KCP);
         manager.Connect(successor.Address());
         manager.SendHeartBeat();
-    });
+    };
     server.Send({});
     ASSERT_TRUE(StepUntil([&] {
         successor.Pump();
@@ -152,8 +152,12 @@ TEST_F(RoomClientTest, WhatIsMissingIsLogged) {
 TEST_F(RoomClientTest, ASessionOfTheGamesOwnReportsToTheManager) {
     const StreamServer tcpServer([](Peer& peer) { peer.Write(Bytes{2, 0, 7, 7}); });
     std::vector<int> codes;
-    manager.OnConnect.Add([&](int code) { codes.push_back(code); });
-    manager.OnError.Add([&](int code) { codes.push_back(code); });
+    manager.OnConnect = [&](int) { codes.push_back(-1); };
+    manager.OnConnect = [&](int code) { codes.push_back(code); };
+    manager.OnError = [&](int code) {
+        codes.push_back(code);
+        manager.OnError = nullptr;  // while it runs
+    };
 
     TService service(2);
     Session session(service.ConnectChannel(tcpServer.Address()));
@@ -163,6 +167,7 @@ TEST_F(RoomClientTest, ASessionOfTheGamesOwnReportsToTheManager) {
         return service.GetChannel()->IsDisposed();
     }));
     EXPECT_THAT(codes, ElementsAre(0, ErrorCode::ERR_PeerDisconnect));
+    EXPECT_FALSE(manager.OnError);
     EXPECT_THAT(dispatcher->packets, ElementsAre(Bytes{7, 7}));
     EXPECT_EQ(session.RemoteAddress()->ToString(), tcpServer.Address());
     EXPECT_TRUE(engine.log.Contains("OnConnect0"));

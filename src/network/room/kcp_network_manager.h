@@ -2,6 +2,7 @@
 // "GameClient", where `Instance` finds it. Main thread only.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "network/messages/message_packer.h"
@@ -47,12 +48,13 @@ public:
     std::shared_ptr<IMessagePacker> MessagePacker;
     /// Gets every packet.
     std::shared_ptr<IMessageDispatcher> MessageDispatcher;
-    /// Never raised over KCP.
-    Platform::Event<int> OnConnect;
-    /// Raised with an `ErrorCode`, just before the session is disposed.
-    Platform::Event<int> OnError;
-    /// For the game's own dispatcher to raise.
-    Platform::Event<Platform::ByteView> ReceiveBytesHandle;
+    // One callback each, or none. A callback may replace or clear itself while it runs.
+    /// Called with 0 once a channel has connected; never over KCP.
+    std::function<void(int code)> OnConnect;
+    /// Called with an `ErrorCode`, just before the session is disposed.
+    std::function<void(int code)> OnError;
+    /// For the game's own dispatcher to call; the library never does.
+    std::function<void(Platform::ByteView bytes)> ReceiveBytesHandle;
 
 protected:
     void Update() override;

@@ -9,6 +9,14 @@
 using namespace Platform;
 
 namespace KCPNetwork {
+namespace {
+
+/// Through a copy, which lives on if the callback replaces itself.
+void Call(const std::function<void(int)>& callback, int code) {
+    if (const auto copy = callback) copy(code);
+}
+
+}  // namespace
 
 Session::Session(std::shared_ptr<AChannel> sessionChannel) : channel(std::move(sessionChannel)) {
     if (!channel) throw std::invalid_argument("a session needs a channel");
@@ -51,13 +59,13 @@ void Session::Dispose() {
 }
 
 void Session::OnConnect(int code) {
-    if (const auto manager = Network()) manager->OnConnect(ErrorCode::ERR_Success);
+    if (const auto manager = Network()) Call(manager->OnConnect, ErrorCode::ERR_Success);
     Log::Info("OnConnect{}", code);
 }
 
 void Session::OnError(int code) {
     const auto self = weak_from_this().lock();
-    if (const auto manager = Network()) manager->OnError(code);
+    if (const auto manager = Network()) Call(manager->OnError, code);
     Log::Error("OnError:{}", code);
     Dispose();
 }

@@ -1,5 +1,5 @@
 // Binds a channel to the scene's `KCPNetworkManager`: its packets go to the manager's dispatcher, its events
-// to the manager's, and its first error disposes it. Main thread only.
+// to the manager's callbacks, and its first error disposes it. Main thread only.
 #pragma once
 
 #include <array>

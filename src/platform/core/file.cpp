@@ -87,6 +87,10 @@ void File::Sync() {
     if (fdatasync(m_descriptor) != 0) Fail("write");
 }
 
+void File::SyncFileSystem() {
+    if (syncfs(m_descriptor) != 0) Fail("write");
+}
+
 bool File::TryLock() {
     if (flock(m_descriptor, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK) Fail("lock");

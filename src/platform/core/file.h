@@ -37,6 +37,8 @@ public:
     void Seek(std::uint64_t position);
     /// Returns once what was written would survive a power cut.
     void Sync();
+    /// The same for all that anyone wrote to the file system that holds this file, or folder.
+    void SyncFileSystem();
     /// Takes the file, or folder, for this object alone until it is closed; false if another has it.
     bool TryLock();
 

@@ -47,7 +47,7 @@ bool ReadValue(std::string_view rest, Tag& tag) {
     if (!rest.starts_with(lead)) return false;
     tag.value = rest.substr(lead.size());
     const std::string_view bare = Unquoted(tag.value);
-    if (tag.kind == Anchor) return !tag.value.empty() && tag.value.find_first_of(" \t\r\n") == tag.value.npos;
+    if (tag.kind == Anchor) return !tag.value.empty() && AnchorTargetLength(tag.value) == tag.value.size();
     if (tag.kind == Size) tag.style.size = ParseInteger<std::int16_t>(bare);
     if (tag.kind == Tint) tag.style.color = ParseColor(bare);
     if (tag.kind == Align) tag.style.alignment = ParseAlignment(bare);
@@ -154,6 +154,15 @@ private:
 std::string_view Unquoted(std::string_view value) {
     const bool quoted = value.size() >= 2 && value.starts_with('"') && value.ends_with('"');
     return quoted ? value.substr(1, value.size() - 2) : value;
+}
+
+std::size_t AnchorTargetLength(std::string_view text) {
+    std::string_view rest = text;
+    for (std::string_view next = rest; !rest.empty(); rest = next) {
+        const char32_t character = TakeCodePoint(next);
+        if (character == U'>' || IsWhiteSpace(character)) break;
+    }
+    return text.size() - rest.size();
 }
 
 RichText ParseRichText(std::string_view markup, MarkupDialect dialect) {

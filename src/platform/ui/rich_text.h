@@ -57,6 +57,10 @@ struct RichText {
 /// A tag's value without the one pair of double quotes that may stand around it.
 std::string_view Unquoted(std::string_view value);
 
+/// How much of the start of `text` may belong to the target of a basic anchor, "<a href=TARGET>": all up to
+/// the first ">" or white space of any kind. A target is not empty. `LinkText` follows the same rule.
+std::size_t AnchorTargetLength(std::string_view text);
+
 /// Takes any bytes, in time proportional to their count. A tag that is unknown, has a bad value or lacks its
 /// partner stays in the text as written.
 RichText ParseRichText(std::string_view markup, MarkupDialect dialect);

@@ -40,6 +40,7 @@ TEST(RichTextTest, OnlyWellFormedPairsOfTheDialectAreMarkup) {
         {R"(<a href="u"><color=blue>a</color></a>)", "a", R"(<a href="u">a</a>)"},
         {"<align=right><link=http://h/?a=b>a</link></align>", {}, "a"},
         {"<a href=x target=y>a</a>"},
+        {"<a href=a\u00A0b>a</a><a href=\u3000>b</a><a href=\u2028>c</a>"},
         {"</b>a<b>"},
         {"<b><b>a</b>", "<b>a", "<b>a"},
         {"1 < 2 <<b>a</b>> <", "1 < 2 <a> <", "1 < 2 <a> <"},
