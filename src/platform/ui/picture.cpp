@@ -68,6 +68,19 @@ Picture Picture::DecodePng(ByteView png, int maxPixels) {
     return picture;
 }
 
+Picture Picture::FromPixels(int width, int height, ByteView pixels) {
+    Picture picture(width, height);
+    if (pixels.size() != picture.m_pixels.size() * 4)
+        throw std::invalid_argument(fmt::format("{} bytes for {}x{} pixels", pixels.size(), width, height));
+    for (std::size_t i = 0; i < picture.m_pixels.size(); ++i) {
+        const std::uint8_t* const bytes = &pixels[i * 4];
+        const std::uint8_t alpha = bytes[3];
+        picture.m_pixels[i] = std::uint32_t{alpha} << 24 | std::uint32_t{std::min(bytes[2], alpha)} << 16 |
+                              std::uint32_t{std::min(bytes[1], alpha)} << 8 | std::min(bytes[0], alpha);
+    }
+    return picture;
+}
+
 Bytes Picture::EncodePng() const {
     Bytes png;
     const auto surface = SurfaceOf(*this, IsOpaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);

@@ -1,15 +1,19 @@
 #include "platform/ui/web_view.h"
 
+#include <cmath>
+
 #include "platform/core/log.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/template_fields.h"
 #include "platform/net/web_request.h"
-#include "platform/ui/html_page.h"
+#include "platform/ui/page_renderer.h"
+#include "platform/ui/text_layout.h"
 
 namespace Platform {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace PageProtocol;
 
 const bool registered = RegisterComponent<WebView>("WebView");
 
@@ -34,38 +38,79 @@ BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
 
 }  // namespace
 
+/// A painted page, and its words as far as they have been shaped.
+struct WebView::Page {
+    Page(Painting painting, const Request& request)
+        : painting(std::move(painting)),
+          viewSize(request.viewSize),
+          density(request.density),
+          layouts(this->painting.words.size()) {}
+
+    Painting painting;
+    Vector2 viewSize;
+    float density;
+    /// For each word; only those that have been in the view.
+    std::vector<std::shared_ptr<const TextLayout>> layouts;
+    /// Whether a layout for the view's present size has been asked for.
+    bool relayoutAsked = false;
+};
+
+WebView::WebView() = default;
+
+WebView::~WebView() = default;
+
 void WebView::Load(const std::string& url) {
     m_page.reset();
     m_scroll = 0;
     m_state = State::Loading;
-    StartRoutine(LoadPage(++m_latestLoad, EncodeUrl(url)));
+    m_url = EncodeUrl(url);
+    StartRoutine(LoadPage(++m_latestLoad, m_url));
+}
+
+pid_t WebView::RendererId() const {
+    return m_renderer ? m_renderer->Id() : 0;
 }
 
 Routine WebView::LoadPage(int number, std::string url) {
     // A copy, because the cache may be cleared while this waits.
-    HtmlPage::Files files = m_cache;
+    std::map<std::string, Bytes> files = m_cache;
     try {
+        // Started first, so that it loads while the page is fetched. A later load replaces it.
+        m_renderer = std::make_shared<PageRenderer>();
         if (!files.contains(url)) {
             const auto request = Fetch(url, largestDocument);
             co_await request;
+            if (number != m_latestLoad) co_return;
             if (!request->Succeeded()) throw std::runtime_error(request->Error());
             files[url] = request->Reply().body;
         }
-        for (int round = 0; number == m_latestLoad; ++round) {
-            m_page = std::make_shared<HtmlPage>(url, files);
-            std::vector<std::pair<std::string, std::shared_ptr<WebRequest>>> requests;
-            for (const std::string& file : m_page->MissingFiles()) {
-                if (round < roundsOfFiles && requests.size() < mostFilesAtOnce)
-                    requests.emplace_back(file, Fetch(file, largestFile));
-            }
-            if (requests.empty()) {
+        for (int round = 0;; ++round) {
+            const Placement view = PagePlacement(Placement::Of(Owner()));
+            Request request{.url = url,
+                            .files = files,
+                            .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
+                            .density = view.scale.x > 0 ? view.scale.x : 1,
+                            .final = round >= roundsOfFiles};
+            const auto exchange = m_renderer->Ask(request);
+            co_await exchange;
+            if (number != m_latestLoad) co_return;
+            if (!exchange->Succeeded()) throw std::runtime_error(exchange->Error());
+            Answer& answer = exchange->answer;
+            if (!answer.refusal.empty()) throw std::runtime_error(answer.refusal);
+            if (answer.painting) {
+                m_page = std::make_shared<Page>(std::move(*answer.painting), request);
                 m_cache = std::move(files);
                 m_state = State::Loaded;
                 break;
             }
-            for (const auto& request : requests) {
-                co_await request.second;
-                files[request.first] = request.second->Succeeded() ? request.second->Reply().body : Bytes();
+            std::vector<std::pair<std::string, std::shared_ptr<WebRequest>>> requests;
+            for (const std::string& file : answer.missingFiles) {
+                if (requests.size() < mostFilesAtOnce) requests.emplace_back(file, Fetch(file, largestFile));
+            }
+            for (const auto& [file, fetch] : requests) {
+                co_await fetch;
+                if (number != m_latestLoad) co_return;
+                files[file] = fetch->Succeeded() ? fetch->Reply().body : Bytes();
             }
         }
     } catch (const std::exception& error) {
@@ -74,6 +119,7 @@ Routine WebView::LoadPage(int number, std::string url) {
         m_page.reset();
         m_state = State::Failed;
     }
+    if (number == m_latestLoad) m_renderer.reset();
 }
 
 void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
@@ -82,10 +128,37 @@ void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
     if (!m_page) return;
 
     const Placement view = PagePlacement(placement);
-    const float height = m_page->Height(view.size);
-    m_scroll = std::clamp(m_scroll, 0.0F, std::max(height - view.size.y, 0.0F));
-    for (const DrawItem& item : m_page->Draw(view.size, m_scroll)) items.emplace_back(item).placement = view;
-    if (height > view.size.y) items.push_back({ScrollBar(view.size, height, m_scroll), view});
+    const bool resized = std::round(view.size.x) != std::round(m_page->viewSize.x) ||
+                         std::round(view.size.y) != std::round(m_page->viewSize.y) ||
+                         std::abs(view.scale.x - m_page->density) > 0.01F;
+    if (resized && !m_page->relayoutAsked && m_state == State::Loaded) {
+        // The page stays as it was painted until the new one is ready.
+        m_page->relayoutAsked = true;
+        StartRoutine(LoadPage(++m_latestLoad, m_url));
+    }
+
+    const Painting& page = m_page->painting;
+    m_scroll = std::clamp(m_scroll, 0.0F, std::max(page.height - view.size.y, 0.0F));
+    // By whole pixels, so that the bitmap is not smeared.
+    const float density = m_page->density, scroll = std::round(m_scroll * density) / density;
+    const Rect shown = view.LocalRect();
+    const Picture& bitmap = page.bitmap;
+    auto picture = std::shared_ptr<const Picture>(m_page, &bitmap);  // frames may outlive the page
+    const Rect area{0, -scroll, static_cast<float>(bitmap.Width()) / density,
+                    static_cast<float>(bitmap.Height()) / density};
+    items.push_back({BoxShape{.rect = area, .picture = std::move(picture)}, view, shown});
+
+    for (std::size_t i = 0; i < page.words.size(); ++i) {
+        const Word& word = page.words[i];
+        const float top = word.offset.y - scroll;
+        // A line is never more than a few times its font size high.
+        if (top > shown.height || top + 3 * word.fontSize < 0) continue;
+        auto& layout = m_page->layouts[i];
+        if (!layout) layout = ShapeWord(word.text, word.fontSize, word.style);
+        items.push_back({TextShape{layout, {word.offset.x, top}, word.color}, view,
+                         word.clip.Moved({0, -scroll}).Intersection(shown)});
+    }
+    if (page.height > view.size.y) items.push_back({ScrollBar(view.size, page.height, m_scroll), view});
 }
 
 void WebView::Bind(TemplateFields& fields) {
