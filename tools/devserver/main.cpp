@@ -28,6 +28,7 @@ struct Options {
     std::uint16_t timePort = 18123;
     bool freePorts = false;
     fs::path failWhile;
+    fs::path noticePage;
     double failRate = 0;
     unsigned seed = 1;
 };
@@ -58,6 +59,9 @@ void DeclareFlags(CLI::App& parser, Options& options) {
             "Fail a kind of request while this folder holds a file of its name: domain, version, account, "
             "menu, notice, package-version, manifest or content")
         ->type_name("DIR");
+    parser.add_option("--notice-page", options.noticePage, "Serve this file as the notice page")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
     parser.add_option("--fail-rate", options.failRate, "Fail this share of all requests")
         ->check(CLI::Range(0.0, 1.0));
     parser.add_option("--seed", options.seed, "Chooses which requests those are");
@@ -121,8 +125,9 @@ void Serve(const Options& options) {
     const std::string address = Bind(server, options.freePorts ? 0 : options.port);
     if (options.freePorts) PointAppAt(options.app, address, timeServer.Port());
 
-    PlatformServices{address, config.at("getClientConfigApi"), SecretOf(config), options.road}.Serve(server,
-                                                                                                     faults);
+    const std::string noticePage = options.noticePage.empty() ? "" : ReadFileText(options.noticePage);
+    PlatformServices{address, config.at("getClientConfigApi"), SecretOf(config), options.road, noticePage}
+        .Serve(server, faults);
     ServePackageFiles(server, options.cdn, options.bandwidth, faults);
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
