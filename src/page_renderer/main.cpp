@@ -77,6 +77,15 @@ std::optional<Bytes> Receive() {
     return body;
 }
 
+/// Finds the fonts and lays out a page before the first request, which has a time limit, and which is then
+/// answered the sooner.
+void WarmUp() {
+    const std::string url = "about:warm-up";
+    const std::string page = "<h2>x</h2><p>x <b>x</b> <i>x</i> <small>x</small></p><ul><li>x</li></ul>";
+    PaintPage(
+        {.url = url, .files = {{url, Bytes(page.begin(), page.end())}}, .viewSize = {64, 64}, .final = true});
+}
+
 #ifdef ORVI_PAGE_RENDERER_FAULTS
 /// In the tests' builds only: a page that holds "<!--renderer:NAME-->" makes it misbehave in that way.
 void MisbehaveIfAsked(const Request& request) {
@@ -108,7 +117,7 @@ int main(int argc, char** argv) {
     LimitSelf();
     std::signal(SIGPIPE, SIG_IGN);
 
-    ShapeWord("x", 16, {});  // the fonts are found before the first request, which has a time limit
+    WarmUp();
     Send(AsBytes(ready));
     while (const std::optional<Bytes> body = Receive()) {
         Answer answer;

@@ -40,6 +40,9 @@ public:
         Point({box.width, box.height});
     }
     void Raw(ByteView bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    void Raw(std::span<const std::byte> bytes) {
+        Raw({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    }
     void Blob(ByteView bytes) {
         Size(bytes.size());
         Raw(bytes);
@@ -210,10 +213,13 @@ Bytes EncodeAnswer(const Answer& answer) {
         writer.Float(painting.height);
         writer.Size(bitmap.Width());
         writer.Size(bitmap.Height());
-        Bytes pixels(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 4);
-        for (std::size_t i = 0; i < pixels.size() / 4; ++i)
-            WriteLittleEndian(std::span(pixels), i * 4, bitmap.Data()[i]);
-        writer.Raw(pixels);
+        const std::span<const std::uint32_t> data(bitmap.Data(),
+                                                  static_cast<std::size_t>(bitmap.Width()) * bitmap.Height());
+        if constexpr (std::endian::native == std::endian::little) {
+            writer.Raw(std::as_bytes(data));
+        } else {
+            for (const std::uint32_t pixel : data) writer.Integer(pixel);
+        }
         writer.Size(painting.words.size());
         for (const Word& word : painting.words) {
             writer.Text(word.text);

@@ -55,7 +55,14 @@ struct WebView::Page {
     bool relayoutAsked = false;
 };
 
-WebView::WebView() = default;
+WebView::WebView() {
+    // Started with the view, so that it is ready by the time the first page has been fetched. If it cannot
+    // be, the first load says why.
+    try {
+        m_spare = std::make_shared<PageRenderer>();
+    } catch (const std::runtime_error&) {
+    }
+}
 
 WebView::~WebView() = default;
 
@@ -76,7 +83,7 @@ Routine WebView::LoadPage(int number, std::string url) {
     std::map<std::string, Bytes> files = m_cache;
     try {
         // Started first, so that it loads while the page is fetched. A later load replaces it.
-        m_renderer = std::make_shared<PageRenderer>();
+        m_renderer = m_spare ? std::move(m_spare) : std::make_shared<PageRenderer>();
         if (!files.contains(url)) {
             const auto request = Fetch(url, largestDocument);
             co_await request;
@@ -144,7 +151,11 @@ void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
     const Rect shown = view.LocalRect();
     const Picture& bitmap = page.bitmap;
     auto picture = std::shared_ptr<const Picture>(m_page, &bitmap);  // frames may outlive the page
-    const Rect area{0, -scroll, static_cast<float>(bitmap.Width()) / density,
+    // On whole pixels of the screen too, or the bitmap would be filtered and blurred.
+    const Vector2 corner = view.ToScreen(Vector2{0, -scroll});
+    const Rect area{(std::round(corner.x) - corner.x) / view.scale.x,
+                    -scroll + (std::round(corner.y) - corner.y) / view.scale.y,
+                    static_cast<float>(bitmap.Width()) / density,
                     static_cast<float>(bitmap.Height()) / density};
     items.push_back({BoxShape{.rect = area, .picture = std::move(picture)}, view, shown});
 

@@ -61,6 +61,8 @@ private:
     std::map<std::string, Bytes> m_cache;
     std::shared_ptr<Page> m_page;
     std::shared_ptr<PageRenderer> m_renderer;
+    /// For the first page.
+    std::shared_ptr<PageRenderer> m_spare;
     std::string m_url;
     State m_state = State::Empty;
     int m_latestLoad = 0;

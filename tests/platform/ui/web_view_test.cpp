@@ -13,6 +13,7 @@
 #include "platform/core/text.h"
 #include "platform/ui/page_renderer.h"
 #include "platform/ui/pointer.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_reader.h"
 #include "support/http_test_server.h"
@@ -144,6 +145,20 @@ TEST_F(WebViewTest, ScrollsByWheelAndDragWithinThePageAndTheView) {
     pointer.Press({200, 100});
     pointer.Move({200, 130});
     EXPECT_EQ(Extent(RenderScreen(), blue).y, 180);
+}
+
+TEST_F(WebViewTest, IsLaidOutAgainForANewSizeAndKeepsTheOldPaintingMeanwhile) {
+    files["/"] = R"(<body style="margin: 0"><div style="width: 50%; height: 10px; background: #f00"></div>
+                    <p style="margin: 0; font-size: 10px">news</p>)";
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    EXPECT_EQ(Extent(RenderScreen(), red).width, 200);
+
+    view.Owner().GetComponent<RectTransform>()->offsetMax.x = -200;
+    EXPECT_EQ(Extent(RenderScreen(), red).width, 200);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    EXPECT_TRUE(StepUntil([&] { return Extent(RenderScreen(), red).width == 100; }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
 }
 
 TEST_F(WebViewTest, ReadsNoLocalFiles) {
