@@ -62,8 +62,12 @@ bool Transfer(std::uint8_t* bytes, std::size_t count, bool reading) {
 }
 
 void Send(ByteView body) {
-    Bytes frame = Frame(body);
-    if (!Transfer(frame.data(), frame.size(), false)) std::_Exit(0);
+    std::uint8_t header[4];
+    WriteLittleEndian(std::span(header), 0, static_cast<std::uint32_t>(body.size()));
+    // The body is not copied behind its header: it may be a bitmap of many megabytes.
+    if (!Transfer(header, sizeof header, false) ||
+        !Transfer(const_cast<std::uint8_t*>(body.data()), body.size(), false))
+        std::_Exit(0);
 }
 
 /// Nothing once the channel has closed.

@@ -49,6 +49,7 @@ public:
     }
     void Text(std::string_view text) { Blob(AsBytes(text)); }
 
+    void Reserve(std::size_t size) { m_bytes.reserve(size); }
     Bytes Take() { return std::move(m_bytes); }
 
 private:
@@ -209,6 +210,8 @@ Bytes EncodeAnswer(const Answer& answer) {
     if (answer.painting) {
         const Painting& painting = *answer.painting;
         const Picture& bitmap = painting.bitmap;
+        writer.Reserve(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 4 +
+                       painting.words.size() * 64);
         writer.Integer(static_cast<std::uint8_t>(Kind::Painting));
         writer.Float(painting.height);
         writer.Size(bitmap.Width());

@@ -8,11 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "platform/engine/main_thread.h"
+#include "platform/net/http_client.h"
 #include "platform/net/little_endian.h"
 
 namespace Platform {
@@ -20,11 +24,17 @@ namespace {
 
 using namespace PageProtocol;
 
-constexpr int childChannel = 3;
+using namespace std::chrono_literals;
 
-std::runtime_error SystemError(const char* what, int error = errno) {
-    return std::runtime_error(fmt::format("{}: {}", what, std::generic_category().message(error)));
-}
+constexpr int childChannel = 3;
+/// Enough for most pages' bitmaps at once.
+constexpr int channelBuffer = 4 << 20;
+
+constexpr std::size_t largestDocument = 512 << 10;
+constexpr std::size_t largestFile = 4 << 20;
+constexpr std::size_t mostFilesAtOnce = 32;
+/// The page names style sheets, and those name pictures and further style sheets.
+constexpr int roundsOfFiles = 2;
 
 /// Closes whatever it holds when it goes.
 struct Descriptor {
@@ -48,9 +58,25 @@ struct SpawnSetup {
     posix_spawnattr_t attributes;
 };
 
+/// Something that the program did wrong, after which it is stopped.
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 /// The program has closed its end, so it is most likely ending.
-struct Closed : std::runtime_error {
-    Closed() : std::runtime_error("closed its channel") {}
+struct Closed : Failure {
+    Closed() : Failure("closed its channel") {}
+};
+
+Failure SystemError(const char* what, int error = errno) {
+    return Failure(fmt::format("{}: {}", what, std::generic_category().message(error)));
+}
+
+/// The replies to a round of fetches, shared with the HTTP client's thread.
+struct Replies {
+    std::mutex mutex;
+    std::condition_variable_any arrived;
+    std::vector<std::optional<HttpReply>> replies;
 };
 
 std::string HowItEnded(int status) {
@@ -78,6 +104,10 @@ PageRenderer::PageRenderer() {
         child.number = moved;
     }
     if (fcntl(own.number, F_SETFL, O_NONBLOCK) != 0) throw SystemError("the page renderer's channel");
+    for (const int end : {own.number, child.number}) {
+        setsockopt(end, SOL_SOCKET, SO_SNDBUF, &channelBuffer, sizeof channelBuffer);
+        setsockopt(end, SOL_SOCKET, SO_RCVBUF, &channelBuffer, sizeof channelBuffer);
+    }
 
     SpawnSetup setup;
     posix_spawn_file_actions_adddup2(&setup.actions, child.number, childChannel);
@@ -105,66 +135,121 @@ PageRenderer::PageRenderer() {
 }
 
 PageRenderer::~PageRenderer() {
-    // Wakes a worker that waits, which then stops the program itself.
+    // Wakes a worker that waits, for a fetch or for the program, which then stops the program itself.
+    m_stopping.request_stop();
     shutdown(m_channel, SHUT_RDWR);
     if (m_worker.joinable()) m_worker.join();
     Stop(false);
     close(m_channel);
 }
 
-std::shared_ptr<PageRenderer::Exchange> PageRenderer::Ask(PageProtocol::Request request) {
+std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
     if (m_worker.joinable()) m_worker.join();
-    auto exchange = std::make_shared<Exchange>();
-    m_worker = std::thread([this, weak = std::weak_ptr(exchange), mainThread = GetMainThread(),
-                            request = std::move(request)]() mutable {
-        std::optional<Answer> answer;
+    m_http = &GetHttpClient();
+    auto loading = std::make_shared<Loading>();
+    m_worker = std::thread([this, weak = std::weak_ptr(loading), mainThread = GetMainThread(),
+                            page = std::move(page)]() mutable {
+        auto result = std::make_shared<Loading>();
         std::string failure;
-        if (m_failed) {
-            failure = "the page renderer has stopped";
-        } else {
-            try {
-                answer = Talk(request);
-            } catch (const std::runtime_error& error) {
-                m_failed = true;
-                const std::string ending = Stop(dynamic_cast<const Closed*>(&error) != nullptr);
-                failure = fmt::format("the page renderer {}; it {}", error.what(), ending);
-            }
+        try {
+            if (m_failed) throw std::runtime_error("the page renderer has stopped");
+            LoadOnWorker(page, *result);
+        } catch (const Failure& error) {
+            m_failed = true;
+            const std::string ending = Stop(dynamic_cast<const Closed*>(&error) != nullptr);
+            failure = fmt::format("the page renderer {}; it {}", error.what(), ending);
+        } catch (const std::runtime_error& error) {
+            failure = error.what();
         }
-        mainThread->Post([weak, answer = std::move(answer), failure = std::move(failure)]() mutable {
-            const auto exchange = weak.lock();
-            if (!exchange) return;
-            if (!answer) return exchange->Fail(failure);
-            exchange->answer = std::move(*answer);
-            exchange->Succeed();
+        mainThread->Post([weak, result = std::move(result), failure = std::move(failure)] {
+            const auto loading = weak.lock();
+            if (!loading) return;
+            if (!failure.empty()) return loading->Fail(failure);
+            loading->painting = std::move(result->painting);
+            loading->files = std::move(result->files);
+            loading->Succeed();
         });
     });
-    return exchange;
+    return loading;
+}
+
+void PageRenderer::LoadOnWorker(const Page& page, Loading& result) {
+    Files& files = result.files;
+    files = page.files;
+    if (!files.contains(page.url)) {
+        HttpReply reply = std::move(Fetch({{page.url, largestDocument}}).front());
+        if (!reply.Succeeded()) throw std::runtime_error(reply.error);
+        files[page.url] = std::move(reply.body);
+    }
+    for (int round = 0;; ++round) {
+        Request request{.url = page.url,
+                        .files = files,
+                        .viewSize = page.viewSize,
+                        .density = page.density,
+                        .final = round >= roundsOfFiles};
+        Answer answer = Talk(request);
+        if (!answer.refusal.empty()) throw std::runtime_error(answer.refusal);
+        if (answer.painting) {
+            result.painting = std::move(*answer.painting);
+            return;
+        }
+        std::vector<std::pair<std::string, std::size_t>> wanted;
+        for (const std::string& file : answer.missingFiles) {
+            if (wanted.size() < mostFilesAtOnce) wanted.emplace_back(file, largestFile);
+        }
+        const std::vector<HttpReply> replies = Fetch(wanted);
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            files[wanted[i].first] = replies[i].Succeeded() ? replies[i].body : Bytes();
+    }
+}
+
+std::vector<HttpReply> PageRenderer::Fetch(const std::vector<std::pair<std::string, std::size_t>>& wanted) {
+    const auto shared = std::make_shared<Replies>();
+    shared->replies.resize(wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        const auto& [url, largest] = wanted[i];
+        m_http->Send(
+            {.url = url, .timeout = 30s, .stallTimeout = 15s, .maxBodySize = largest},
+            [shared, i](HttpReply reply) {
+                const std::lock_guard lock(shared->mutex);
+                shared->replies[i] = std::move(reply);
+                shared->arrived.notify_all();
+            },
+            m_stopping.get_token());
+    }
+    std::unique_lock lock(shared->mutex);
+    const bool all = shared->arrived.wait(lock, m_stopping.get_token(), [&] {
+        return std::ranges::all_of(shared->replies, [](const auto& reply) { return reply.has_value(); });
+    });
+    if (!all) throw std::runtime_error("the view has gone");
+    std::vector<HttpReply> replies;
+    for (auto& reply : shared->replies) replies.push_back(std::move(*reply));
+    return replies;
 }
 
 Answer PageRenderer::Talk(const Request& request) {
     if (!m_ready) {
         const Bytes hello = ReadFrame(ready.size(), std::chrono::steady_clock::now() + startLimit,
-                                      fmt::format("to start within {} s", startLimit.count()).c_str());
-        if (AsText(hello) != ready)
-            throw std::runtime_error("started with something other than its greeting");
+                                      fmt::format("to start within {} s", startLimit.count()));
+        if (AsText(hello) != ready) throw Failure("started with something other than its greeting");
         m_ready = true;
     }
     const Deadline deadline = std::chrono::steady_clock::now() + answerLimit;
     Write(Frame(EncodeRequest(request)), deadline);
     const Bytes answer = ReadFrame(LargestAnswer(request), deadline,
-                                   fmt::format("to answer within {} s", answerLimit.count()).c_str());
+                                   fmt::format("to answer within {} s", answerLimit.count()));
     try {
         return DecodeAnswer(answer, request);
     } catch (const std::exception& error) {
-        throw std::runtime_error(fmt::format("answered nonsense ({})", error.what()));
+        throw Failure(fmt::format("answered nonsense ({})", error.what()));
     }
 }
 
-void PageRenderer::WaitUntilReadable(Deadline deadline, const char* awaited) const {
+void PageRenderer::WaitUntilReadable(Deadline deadline, const std::string& awaited) const {
     for (;;) {
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) throw std::runtime_error(fmt::format("failed {}", awaited));
+        if (left <= 0) throw Failure(fmt::format("failed {}", awaited));
         pollfd channel{.fd = m_channel, .events = POLLIN};
         const int ready = poll(&channel, 1, static_cast<int>(left));
         if (ready > 0) return;
@@ -180,17 +265,16 @@ void PageRenderer::Write(ByteView bytes, Deadline deadline) const {
             continue;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN) throw std::runtime_error("stopped reading its request");
+        if (errno != EAGAIN) throw Failure("stopped reading its request");
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         pollfd channel{.fd = m_channel, .events = POLLOUT};
         if (left <= 0 || poll(&channel, 1, static_cast<int>(left)) == 0)
-            throw std::runtime_error(
-                fmt::format("failed to read its request within {} s", answerLimit.count()));
+            throw Failure(fmt::format("failed to read its request within {} s", answerLimit.count()));
     }
 }
 
-Bytes PageRenderer::ReadFrame(std::size_t largest, Deadline deadline, const char* awaited) const {
+Bytes PageRenderer::ReadFrame(std::size_t largest, Deadline deadline, const std::string& awaited) const {
     Bytes frame(4);
     std::size_t filled = 0;
     bool sized = false;
@@ -207,8 +291,7 @@ Bytes PageRenderer::ReadFrame(std::size_t largest, Deadline deadline, const char
             // The length is checked before the room for the body is made.
             const auto length = ReadLittleEndian<std::uint32_t>(frame);
             if (length > largest)
-                throw std::runtime_error(
-                    fmt::format("announced {} bytes, more than the {} allowed", length, largest));
+                throw Failure(fmt::format("announced {} bytes, more than the {} allowed", length, largest));
             sized = true;
             frame.assign(length, 0);
             filled = 0;

@@ -5,28 +5,17 @@
 #include "platform/core/log.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/template_fields.h"
-#include "platform/net/web_request.h"
 #include "platform/ui/page_renderer.h"
 #include "platform/ui/text_layout.h"
 
 namespace Platform {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace PageProtocol;
 
 const bool registered = RegisterComponent<WebView>("WebView");
 
-constexpr std::size_t largestDocument = 512 << 10;
-constexpr std::size_t largestFile = 4 << 20;
-constexpr std::size_t mostFilesAtOnce = 32;
-/// The page names style sheets, and those name pictures and further style sheets.
-constexpr int roundsOfFiles = 2;
 constexpr float wheelStep = 48;
-
-std::shared_ptr<WebRequest> Fetch(const std::string& url, std::size_t largest) {
-    return WebRequest::Send({.url = url, .timeout = 30s, .stallTimeout = 15s, .maxBodySize = largest});
-}
 
 BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
     constexpr float width = 4;
@@ -40,10 +29,10 @@ BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
 
 /// A painted page, and its words as far as they have been shaped.
 struct WebView::Page {
-    Page(Painting painting, const Request& request)
+    Page(Painting painting, const Placement& view)
         : painting(std::move(painting)),
-          viewSize(request.viewSize),
-          density(request.density),
+          viewSize(view.size),
+          density(view.scale.x),
           layouts(this->painting.words.size()) {}
 
     Painting painting;
@@ -79,47 +68,23 @@ pid_t WebView::RendererId() const {
 }
 
 Routine WebView::LoadPage(int number, std::string url) {
-    // A copy, because the cache may be cleared while this waits.
-    std::map<std::string, Bytes> files = m_cache;
     try {
-        // Started first, so that it loads while the page is fetched. A later load replaces it.
+        // Started before the page is fetched, if not with the view, so that it loads meanwhile. A later load
+        // replaces it.
         m_renderer = m_spare ? std::move(m_spare) : std::make_shared<PageRenderer>();
-        if (!files.contains(url)) {
-            const auto request = Fetch(url, largestDocument);
-            co_await request;
-            if (number != m_latestLoad) co_return;
-            if (!request->Succeeded()) throw std::runtime_error(request->Error());
-            files[url] = request->Reply().body;
-        }
-        for (int round = 0;; ++round) {
-            const Placement view = PagePlacement(Placement::Of(Owner()));
-            Request request{.url = url,
-                            .files = files,
-                            .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
-                            .density = view.scale.x > 0 ? view.scale.x : 1,
-                            .final = round >= roundsOfFiles};
-            const auto exchange = m_renderer->Ask(request);
-            co_await exchange;
-            if (number != m_latestLoad) co_return;
-            if (!exchange->Succeeded()) throw std::runtime_error(exchange->Error());
-            Answer& answer = exchange->answer;
-            if (!answer.refusal.empty()) throw std::runtime_error(answer.refusal);
-            if (answer.painting) {
-                m_page = std::make_shared<Page>(std::move(*answer.painting), request);
-                m_cache = std::move(files);
-                m_state = State::Loaded;
-                break;
-            }
-            std::vector<std::pair<std::string, std::shared_ptr<WebRequest>>> requests;
-            for (const std::string& file : answer.missingFiles) {
-                if (requests.size() < mostFilesAtOnce) requests.emplace_back(file, Fetch(file, largestFile));
-            }
-            for (const auto& [file, fetch] : requests) {
-                co_await fetch;
-                if (number != m_latestLoad) co_return;
-                files[file] = fetch->Succeeded() ? fetch->Reply().body : Bytes();
-            }
-        }
+        const Placement view = PagePlacement(Placement::Of(Owner()));
+        // A copy of the cache, which may be cleared while this waits.
+        const auto loading =
+            m_renderer->Load({.url = url,
+                              .files = m_cache,
+                              .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
+                              .density = view.scale.x > 0 ? view.scale.x : 1});
+        co_await loading;
+        if (number != m_latestLoad) co_return;
+        if (!loading->Succeeded()) throw std::runtime_error(loading->Error());
+        m_page = std::make_shared<Page>(std::move(loading->painting), view);
+        m_cache = std::move(loading->files);
+        m_state = State::Loaded;
     } catch (const std::exception& error) {
         if (number != m_latestLoad) co_return;
         Log::Warning("the web view cannot show its page: {}", error.what());
