@@ -51,6 +51,7 @@ TEST_F(NoticePageTest, AGoodPageIsPaintedAndItsRendererEnds) {
 TEST_P(NoticePageTest, APageThatBreaksItsRendererLeavesTheNoticeAsIfItHadNotBeenFetched) {
     Offer(GetParam() + "<p>Party rooms for eight</p>");
     ASSERT_TRUE(Logs("the web view cannot show its page: the page renderer"));
+    ASSERT_TRUE(Shows("[UPDATE]"));
     const std::string screen = Screen();
     EXPECT_THAT(screen, AllOf(HasSubstr("[LATER]"), HasSubstr("[UPDATE]"), Not(HasSubstr("Party rooms"))));
     EXPECT_THAT(RenderersOf(launcher->Id()), IsEmpty());
@@ -63,7 +64,7 @@ TEST_P(NoticePageTest, APageThatBreaksItsRendererLeavesTheNoticeAsIfItHadNotBeen
     Break("notice");
     StartLauncher();
     ASSERT_TRUE(Logs("the web view cannot show its page: The server answered with status 503"));
-    EXPECT_EQ(Screen(), screen);
+    EXPECT_TRUE(Testing::Eventually([&] { return Screen() == screen; })) << Screen();
     Click("startBtn");
     EXPECT_TRUE(ReachesBuild(2));
 }

@@ -72,11 +72,13 @@ Picture Picture::FromPixels(int width, int height, ByteView pixels) {
     Picture picture(width, height);
     if (pixels.size() != picture.m_pixels.size() * 4)
         throw std::invalid_argument(fmt::format("{} bytes for {}x{} pixels", pixels.size(), width, height));
+    std::uint32_t* const out = picture.m_pixels.data();
+    const std::uint8_t* const in = pixels.data();
     for (std::size_t i = 0; i < picture.m_pixels.size(); ++i) {
-        const std::uint8_t* const bytes = &pixels[i * 4];
-        const std::uint8_t alpha = bytes[3];
-        picture.m_pixels[i] = std::uint32_t{alpha} << 24 | std::uint32_t{std::min(bytes[2], alpha)} << 16 |
-                              std::uint32_t{std::min(bytes[1], alpha)} << 8 | std::min(bytes[0], alpha);
+        const std::uint32_t alpha = in[i * 4 + 3];
+        out[i] = alpha << 24 | std::min<std::uint32_t>(in[i * 4 + 2], alpha) << 16 |
+                 std::min<std::uint32_t>(in[i * 4 + 1], alpha) << 8 |
+                 std::min<std::uint32_t>(in[i * 4], alpha);
     }
     return picture;
 }
