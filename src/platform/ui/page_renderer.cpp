@@ -156,7 +156,10 @@ std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
             LoadOnWorker(page, *result);
         } catch (const Failure& error) {
             m_failed = true;
-            const std::string ending = Stop(dynamic_cast<const Closed*>(&error) != nullptr);
+            // Once the view has gone, nobody waits for the reason.
+            const bool closed =
+                dynamic_cast<const Closed*>(&error) != nullptr && !m_stopping.stop_requested();
+            const std::string ending = Stop(closed);
             failure = fmt::format("the page renderer {}; it {}", error.what(), ending);
         } catch (const std::runtime_error& error) {
             failure = error.what();
