@@ -37,14 +37,16 @@ Answer PaintPage(const Request& request) {
     for (DrawItem item : page->Draw(request.viewSize, 0, painting.height)) {
         if (const auto* const text = std::get_if<TextShape>(&item.shape)) {
             const RichText& content = text->layout->Content();
-            if (content.runs.empty() || painting.words.size() == mostWords) continue;
+            const Rect clip = item.clip.value_or(placement.LocalRect());
+            // A word clipped away altogether is no word to send.
+            if (content.runs.empty() || clip.IsEmpty() || painting.words.size() == mostWords) continue;
             const TextStyle& style = content.runs.front().style;
             painting.words.push_back({.text = content.text.substr(0, longestWord),
                                       .fontSize = style.size.value_or(16),
                                       .style = style,
                                       .color = text->color,
                                       .offset = text->offset,
-                                      .clip = item.clip.value_or(placement.LocalRect())});
+                                      .clip = clip});
             painting.words.back().style.size.reset();
         } else {
             item.placement = placement;
