@@ -16,6 +16,8 @@ namespace {
 
 enum class Kind : std::uint8_t { Missing = 1, Refusal = 2, Painting = 3 };
 
+constexpr std::uint32_t repeatBit = 1U << 31;
+
 enum StyleBits : std::uint8_t { bold = 1, italic = 2, underline = 4, strikethrough = 8 };
 
 /// Room in an answer for all but the bitmap's pixels.
@@ -40,16 +42,12 @@ public:
         Point({box.width, box.height});
     }
     void Raw(ByteView bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
-    void Raw(std::span<const std::byte> bytes) {
-        Raw({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    }
     void Blob(ByteView bytes) {
         Size(bytes.size());
         Raw(bytes);
     }
     void Text(std::string_view text) { Blob(AsBytes(text)); }
 
-    void Reserve(std::size_t size) { m_bytes.reserve(size); }
     Bytes Take() { return std::move(m_bytes); }
 
 private:
@@ -135,6 +133,58 @@ Word ReadWord(Reader& reader) {
     return word;
 }
 
+/// A colour channel above its alpha is lowered to it, as a premultiplied pixel has none.
+std::uint32_t Premultiplied(std::uint32_t pixel) {
+    const std::uint32_t alpha = pixel >> 24;
+    return alpha << 24 | std::min(pixel >> 16 & 0xff, alpha) << 16 | std::min(pixel >> 8 & 0xff, alpha) << 8 |
+           std::min(pixel & 0xff, alpha);
+}
+
+/// Most of a page is flat colour, so the pixels go in runs: a tag with the top bit set repeats the one pixel
+/// after it that many times, and one without it is followed by that many pixels.
+void WritePixels(Writer& writer, std::span<const std::uint32_t> pixels) {
+    constexpr std::size_t shortestRepeat = 4;
+    std::size_t literal = 0;
+    const auto flush = [&](std::size_t end) {
+        if (literal == end) return;
+        writer.Size(end - literal);
+        for (std::size_t i = literal; i < end; ++i) writer.Integer(pixels[i]);
+    };
+    for (std::size_t i = 0; i < pixels.size();) {
+        std::size_t same = 1;
+        while (i + same < pixels.size() && pixels[i + same] == pixels[i]) ++same;
+        if (same < shortestRepeat) {
+            i += same;
+            continue;
+        }
+        flush(i);
+        writer.Size(repeatBit | same);
+        writer.Integer(pixels[i]);
+        i += same;
+        literal = i;
+    }
+    flush(pixels.size());
+}
+
+std::vector<std::uint32_t> ReadPixels(Reader& reader, std::size_t count) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(count);
+    while (pixels.size() < count) {
+        const auto tag = reader.Integer<std::uint32_t>();
+        const std::size_t run = tag & ~repeatBit, left = count - pixels.size();
+        if (run == 0 || run > left)
+            throw std::runtime_error(fmt::format("a run of {} pixels where {} are left", run, left));
+        if ((tag & repeatBit) != 0) {
+            pixels.insert(pixels.end(), run, Premultiplied(reader.Integer<std::uint32_t>()));
+            continue;
+        }
+        const ByteView bytes = reader.Take(run * 4);
+        for (std::size_t i = 0; i < run; ++i)
+            pixels.push_back(Premultiplied(ReadLittleEndian<std::uint32_t>(bytes, i * 4)));
+    }
+    return pixels;
+}
+
 Painting ReadPainting(Reader& reader, const Request& request) {
     Painting painting;
     painting.height = reader.Float("a page height of");
@@ -146,8 +196,8 @@ Painting ReadPainting(Reader& reader, const Request& request) {
     if (rows < 1 || painting.height < 0 || painting.height * request.density > static_cast<float>(rows) + 1)
         throw std::runtime_error(
             fmt::format("a bitmap of {} rows for a page {} high", rows, painting.height));
-    const ByteView pixels = reader.Take(static_cast<std::size_t>(width) * rows * 4);
-    painting.bitmap = Picture::FromPixels(width, rows, pixels);
+    painting.bitmap =
+        Picture::FromPixels(width, rows, ReadPixels(reader, static_cast<std::size_t>(width) * rows));
 
     const std::size_t count = reader.Size(mostWords, "a count of words of");
     painting.words.reserve(std::min<std::size_t>(count, 1024));
@@ -210,19 +260,11 @@ Bytes EncodeAnswer(const Answer& answer) {
     if (answer.painting) {
         const Painting& painting = *answer.painting;
         const Picture& bitmap = painting.bitmap;
-        writer.Reserve(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 4 +
-                       painting.words.size() * 64);
         writer.Integer(static_cast<std::uint8_t>(Kind::Painting));
         writer.Float(painting.height);
         writer.Size(bitmap.Width());
         writer.Size(bitmap.Height());
-        const std::span<const std::uint32_t> data(bitmap.Data(),
-                                                  static_cast<std::size_t>(bitmap.Width()) * bitmap.Height());
-        if constexpr (std::endian::native == std::endian::little) {
-            writer.Raw(std::as_bytes(data));
-        } else {
-            for (const std::uint32_t pixel : data) writer.Integer(pixel);
-        }
+        WritePixels(writer, {bitmap.Data(), static_cast<std::size_t>(bitmap.Width()) * bitmap.Height()});
         writer.Size(painting.words.size());
         for (const Word& word : painting.words) {
             writer.Text(word.text);

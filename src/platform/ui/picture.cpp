@@ -68,18 +68,14 @@ Picture Picture::DecodePng(ByteView png, int maxPixels) {
     return picture;
 }
 
-Picture Picture::FromPixels(int width, int height, ByteView pixels) {
-    Picture picture(width, height);
-    if (pixels.size() != picture.m_pixels.size() * 4)
-        throw std::invalid_argument(fmt::format("{} bytes for {}x{} pixels", pixels.size(), width, height));
-    std::uint32_t* const out = picture.m_pixels.data();
-    const std::uint8_t* const in = pixels.data();
-    for (std::size_t i = 0; i < picture.m_pixels.size(); ++i) {
-        const std::uint32_t alpha = in[i * 4 + 3];
-        out[i] = alpha << 24 | std::min<std::uint32_t>(in[i * 4 + 2], alpha) << 16 |
-                 std::min<std::uint32_t>(in[i * 4 + 1], alpha) << 8 |
-                 std::min<std::uint32_t>(in[i * 4], alpha);
-    }
+Picture Picture::FromPixels(int width, int height, std::vector<std::uint32_t> pixels) {
+    Picture picture(1, 1);
+    if (std::min(width, height) < 1 || std::max(width, height) > maxSide ||
+        pixels.size() != static_cast<std::size_t>(width) * height)
+        throw std::invalid_argument(fmt::format("{} pixels for {}x{}", pixels.size(), width, height));
+    picture.m_width = width;
+    picture.m_height = height;
+    picture.m_pixels = std::move(pixels);
     return picture;
 }
 

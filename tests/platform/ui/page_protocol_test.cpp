@@ -42,7 +42,13 @@ struct Body {
 
 /// A painting of `rows` rows for `request`, with its words still to come.
 Body Painted(float height = 3, std::uint64_t width = 20, std::uint64_t rows = 6) {
-    return std::move(Body().Int<std::uint8_t>(3).Float(height).U32(width).U32(rows).Zeros(width * rows * 4));
+    return std::move(Body()
+                         .Int<std::uint8_t>(3)
+                         .Float(height)
+                         .U32(width)
+                         .U32(rows)
+                         .U32(width * rows)
+                         .Zeros(width * rows * 4));
 }
 
 /// One word, which `change` may spoil.
@@ -68,7 +74,11 @@ TEST(PageProtocolTest, RequestsAndAnswersArriveWhole) {
     EXPECT_EQ(received.viewSize, sent.viewSize);
     EXPECT_TRUE(received.final);
 
-    Painting painting{.height = 3, .bitmap = Picture(20, 6, {10, 20, 30, 40})};
+    // Runs of one colour and stretches of many.
+    std::vector<std::uint32_t> pixels(120, 0xff102030);
+    for (std::uint32_t i = 0; i < 30; ++i) pixels[40 + i * 2] = 0xff000000 | i;
+    const Picture bitmap = Picture::FromPixels(20, 6, pixels);
+    Painting painting{.height = 3, .bitmap = bitmap};
     painting.words.push_back({.text = "新版",
                               .fontSize = 12,
                               .style = {.bold = true, .underline = true},
@@ -77,7 +87,7 @@ TEST(PageProtocolTest, RequestsAndAnswersArriveWhole) {
                               .clip = {0, 0, 10, 3}});
     const Answer answer = DecodeAnswer(EncodeAnswer({.painting = std::move(painting)}), request);
     ASSERT_TRUE(answer.painting);
-    EXPECT_EQ(answer.painting->bitmap, Picture(20, 6, {10, 20, 30, 40}));
+    EXPECT_EQ(answer.painting->bitmap, bitmap);
     EXPECT_EQ(answer.painting->words.at(0).text, "新版");
     EXPECT_EQ(answer.painting->words.at(0).style, (TextStyle{.bold = true, .underline = true}));
     EXPECT_EQ(answer.painting->words.at(0).offset, (Vector2{1.5F, -2}));
@@ -95,8 +105,11 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
         {"a bitmap wider than the view", [] { return Painted(3, 21).U32(0); }},
         {"2^31 rows", [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(1U << 31); }},
         {"no rows", [] { return Body().Int<std::uint8_t>(3).Float(0).U32(20).U32(0); }},
-        {"fewer pixels than rows",
-         [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(6).Zeros(9); }},
+        {"fewer pixels than announced",
+         [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(6).U32(120).Zeros(9); }},
+        {"a run beyond the bitmap",
+         [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(6).U32(0x80000000U | 121).U32(0); }},
+        {"a run of no pixels", [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(6).U32(0); }},
         {"a page higher than its bitmap", [] { return Painted(5).U32(0); }},
         {"a page height that is no number",
          [] { return Painted(std::numeric_limits<float>::quiet_NaN()).U32(0); }},
@@ -124,7 +137,7 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
 TEST(PageProtocolTest, ColourChannelsAboveTheirAlphaAreLowered) {
     // Premultiplied, so a channel above its alpha is no colour at all.
     const Body body =
-        Body().Int<std::uint8_t>(3).Float(0.5F).U32(20).U32(1).U32(0x40ffffff).Zeros(19 * 4).U32(0);
+        Body().Int<std::uint8_t>(3).Float(0.5F).U32(20).U32(1).U32(20).U32(0x40ffffff).Zeros(19 * 4).U32(0);
     const Answer answer = DecodeAnswer(body.bytes, request);
     EXPECT_EQ(answer.painting->bitmap.Data()[0], 0x40404040U);
 }
