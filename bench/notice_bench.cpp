@@ -1,10 +1,14 @@
 // The first paint of the demo's notice page, from the web view's creation to the first frame that shows its
-// text, at 2400x1080 as the notice window places it. Its peer is the same page fetched the same way and laid
-// out, drawn and painted inside the launcher's own process. Fails when the renderer's way is the slower.
+// text, at 2400x1080 as the notice window places it, with frames at the launcher's rate. Its peer is the same
+// page fetched the same way and laid out, drawn and painted inside the launcher's own process. The page is
+// sent from 0 to 16 ms late, so that it arrives at every point of a frame. Fails when the renderer's way is
+// the slower on average.
 
 #include <fmt/core.h>
+#include <httplib.h>
 
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <thread>
 
@@ -27,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int rounds = 7;
+constexpr int rounds = 3;
 constexpr const char* firstWords = "What is new";
 
 /// The page laid out where the frames run, as the web view did before it had a renderer.
@@ -58,16 +62,39 @@ private:
     std::optional<HtmlPage> m_page;
 };
 
-std::string StartServer() {
+/// The demo's notice, as orvi-devserver serves it.
+std::string DemoNotice() {
     fs::copy(ProgramFolder() / "../../demo/app", "app", fs::copy_options::recursive);
     StartShell(fmt::format("exec '{}/orvi-devserver' --app app --cdn app --free-ports >server.log",
                            ProgramFolder().string()));
     for (const auto start = Watch::now();; std::this_thread::sleep_for(10ms)) {
         std::ifstream log("server.log");
         std::string word, address;
-        if (log >> word >> word >> address) return address + "/notice";
+        if (log >> word >> word >> address) {
+            httplib::Client client(address);
+            if (const auto reply = client.Get("/notice"); reply && reply->status == 200) return reply->body;
+        }
         if (SecondsSince(start) > 10) throw std::runtime_error("the server did not start");
     }
+}
+
+/// Serves `page` at /notice?delay=MS after that many milliseconds. Gives its address.
+std::string ServeWithDelay(const std::string& page) {
+    static const SharedWithChildren<int> port;
+    Fork([&] {
+        httplib::Server server;
+        server.Get("/notice", [&](const httplib::Request& request, httplib::Response& response) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::stoi(request.get_param_value("delay"))));
+            response.set_content(page, "text/html; charset=utf-8");
+        });
+        *port = server.bind_to_any_port("127.0.0.1");
+        server.listen_after_bind();
+    });
+    for (const auto start = Watch::now(); *port == 0; std::this_thread::sleep_for(10ms)) {
+        if (SecondsSince(start) > 10) throw std::runtime_error("the server did not start");
+    }
+    return fmt::format("http://127.0.0.1:{}/notice", *port);
 }
 
 /// Milliseconds from the creation of the view to the end of the first frame that shows the page's first
@@ -113,18 +140,33 @@ double Measure(const std::string& url) {
 
 int main() try {
     const ScratchFolder folder;
-    const std::string url = StartServer();
-    std::vector<double> renderer, inProcess;
+    const std::string url = ServeWithDelay(DemoNotice());
+    // The page arrives at each point of a frame in turn, as a fetch takes however long it takes.
+    std::vector<double> inProcess, renderer, inProcessAtOnce, rendererAtOnce;
     for (int round = 0; round < rounds; ++round) {
-        inProcess.push_back(Measure<InProcessPage>(url));
-        renderer.push_back(Measure<WebView>(url));
+        for (int delay = 0; delay < 17; delay += 2) {
+            const std::string delayed = fmt::format("{}?delay={}", url, delay);
+            inProcess.push_back(Measure<InProcessPage>(delayed));
+            renderer.push_back(Measure<WebView>(delayed));
+            if (delay == 0) {
+                inProcessAtOnce.push_back(inProcess.back());
+                rendererAtOnce.push_back(renderer.back());
+            }
+        }
     }
-    Report report;
-    const double before = Quantile(inProcess, 0.5), after = Quantile(renderer, 0.5);
+    const auto mean = [](const std::vector<double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+    };
     fmt::print(
-        "first paint of the demo's notice, median of {}: in process {:.1f} ms, by the renderer {:.1f} ms\n",
-        rounds, before, after);
-    report.Line("first paint by the renderer, to that in process", after / before, 1);
+        "first paint of the demo's notice, page sent at once (median of {}): in process {:.1f} ms, "
+        "by the renderer {:.1f} ms\n",
+        rounds, Quantile(inProcessAtOnce, 0.5), Quantile(rendererAtOnce, 0.5));
+    fmt::print(
+        "the same, the page sent 0 to 16 ms late (mean of {}): in process {:.1f} ms, by the renderer {:.1f} "
+        "ms\n",
+        inProcess.size(), mean(inProcess), mean(renderer));
+    Report report;
+    report.Line("first paint by the renderer, to that in process", mean(renderer) / mean(inProcess), 1);
     return report.Missed() ? 1 : 0;
 } catch (const std::exception& error) {
     fmt::print(stderr, "{}\n", error.what());
