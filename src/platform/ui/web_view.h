@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/bytes.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui/page_protocol.h"
 #include "platform/ui/pointer_handler.h"
 
 namespace Platform {
