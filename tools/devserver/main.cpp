@@ -29,6 +29,7 @@ struct Options {
     bool freePorts = false;
     std::string address;
     fs::path failWhile;
+    fs::path noticePage;
     double failRate = 0;
     unsigned seed = 1;
 };
@@ -64,6 +65,9 @@ void DeclareFlags(CLI::App& parser, Options& options) {
             "Fail a kind of request while this folder holds a file of its name: domain, version, account, "
             "menu, notice, package-version, manifest or content")
         ->type_name("DIR");
+    parser.add_option("--notice-page", options.noticePage, "Serve this file as the notice page")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
     parser.add_option("--fail-rate", options.failRate, "Fail this share of all requests")
         ->check(CLI::Range(0.0, 1.0));
     parser.add_option("--seed", options.seed, "Chooses which requests those are");
@@ -134,8 +138,9 @@ void Serve(const Options& options) {
     const std::string address = options.address.empty() ? bound : options.address;
     if (options.freePorts) PointAppAt(options.app, address, timeServer.Port());
 
-    PlatformServices{address, config.at("getClientConfigApi"), SecretOf(config), options.road}.Serve(server,
-                                                                                                     faults);
+    const std::string noticePage = options.noticePage.empty() ? "" : ReadFileText(options.noticePage);
+    PlatformServices{address, config.at("getClientConfigApi"), SecretOf(config), options.road, noticePage}
+        .Serve(server, faults);
     ServePackageFiles(server, options.cdn, options.bandwidth, faults);
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -13,7 +13,7 @@ using httplib::Response;
 
 namespace {
 
-constexpr const char* noticePage = R"(<!DOCTYPE html>
+constexpr const char* sampleNotice = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><style>
   body { margin: 18px 26px; color: #2c3560; line-height: 1.4 }
   h2 { margin: 0 0 6px; color: #0b8577 }
@@ -81,7 +81,8 @@ void PlatformServices::Serve(httplib::Server& server, Faults& faults) const {
     add("version", "/" + versionApi, Version);
     add("account", "/api/v1/client/appflayer/get-custom-user-id", UserId);
     add("menu", "/api/service/v1/client-menu/get-menu-list", Menu);
-    server.Get("/notice", [&faults](const Request&, Response& response) {
-        if (!faults.Strike("notice", response)) response.set_content(noticePage, "text/html; charset=utf-8");
+    server.Get("/notice", [&faults, page = noticePage.empty() ? std::string(sampleNotice) : noticePage](
+                              const Request&, Response& response) {
+        if (!faults.Strike("notice", response)) response.set_content(page, "text/html; charset=utf-8");
     });
 }

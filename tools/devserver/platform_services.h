@@ -22,4 +22,6 @@ struct PlatformServices {
     std::string versionApi;
     std::string secret;
     Road road;
+    /// In place of the sample notice, if it is not empty.
+    std::string noticePage;
 };

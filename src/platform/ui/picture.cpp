@@ -68,6 +68,17 @@ Picture Picture::DecodePng(ByteView png, int maxPixels) {
     return picture;
 }
 
+Picture Picture::FromPixels(int width, int height, std::vector<std::uint32_t> pixels) {
+    Picture picture(1, 1);
+    if (std::min(width, height) < 1 || std::max(width, height) > maxSide ||
+        pixels.size() != static_cast<std::size_t>(width) * height)
+        throw std::invalid_argument(fmt::format("{} pixels for {}x{}", pixels.size(), width, height));
+    picture.m_width = width;
+    picture.m_height = height;
+    picture.m_pixels = std::move(pixels);
+    return picture;
+}
+
 Bytes Picture::EncodePng() const {
     Bytes png;
     const auto surface = SurfaceOf(*this, IsOpaque() ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);

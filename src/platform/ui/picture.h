@@ -19,6 +19,9 @@ public:
     /// Throws `std::runtime_error` for anything but a whole PNG of an allowed size and at most `maxPixels`.
     static Picture DecodePng(ByteView png, int maxPixels = maxSide * maxSide);
     Bytes EncodePng() const;
+    /// From rows of pixels in the form of `Data`, none of whose colour channels is above its alpha. Throws
+    /// `std::invalid_argument` unless the sides are allowed and `pixels` holds exactly that many.
+    static Picture FromPixels(int width, int height, std::vector<std::uint32_t> pixels);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -1,28 +1,21 @@
 #include "platform/ui/web_view.h"
 
+#include <cmath>
+
 #include "platform/core/log.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/template_fields.h"
-#include "platform/net/web_request.h"
-#include "platform/ui/html_page.h"
+#include "platform/ui/page_renderer.h"
+#include "platform/ui/text_layout.h"
 
 namespace Platform {
 namespace {
 
-using namespace std::chrono_literals;
+using namespace PageProtocol;
 
 const bool registered = RegisterComponent<WebView>("WebView");
 
-constexpr std::size_t largestDocument = 512 << 10;
-constexpr std::size_t largestFile = 4 << 20;
-constexpr std::size_t mostFilesAtOnce = 32;
-/// The page names style sheets, and those name pictures and further style sheets.
-constexpr int roundsOfFiles = 2;
 constexpr float wheelStep = 48;
-
-std::shared_ptr<WebRequest> Fetch(const std::string& url, std::size_t largest) {
-    return WebRequest::Send({.url = url, .timeout = 30s, .stallTimeout = 15s, .maxBodySize = largest});
-}
 
 BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
     constexpr float width = 4;
@@ -34,46 +27,71 @@ BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
 
 }  // namespace
 
+/// A painted page, and its words as far as they have been shaped.
+struct WebView::Page {
+    Page(Painting painting, const Placement& view)
+        : painting(std::move(painting)),
+          viewSize(view.size),
+          density(view.scale.x),
+          layouts(this->painting.words.size()) {}
+
+    Painting painting;
+    Vector2 viewSize;
+    float density;
+    /// For each word; only those that have been in the view.
+    std::vector<std::shared_ptr<const TextLayout>> layouts;
+    /// Whether a layout for the view's present size has been asked for.
+    bool relayoutAsked = false;
+};
+
+WebView::WebView() {
+    // Started with the view, so that it is ready by the time the first page has been fetched. If it cannot
+    // be, the first load says why.
+    try {
+        m_spare = std::make_shared<PageRenderer>();
+    } catch (const std::runtime_error&) {
+    }
+}
+
+WebView::~WebView() = default;
+
 void WebView::Load(const std::string& url) {
     m_page.reset();
     m_scroll = 0;
     m_state = State::Loading;
-    StartRoutine(LoadPage(++m_latestLoad, EncodeUrl(url)));
+    m_url = EncodeUrl(url);
+    StartRoutine(LoadPage(++m_latestLoad, m_url));
+}
+
+pid_t WebView::RendererId() const {
+    return m_renderer ? m_renderer->Id() : 0;
 }
 
 Routine WebView::LoadPage(int number, std::string url) {
-    // A copy, because the cache may be cleared while this waits.
-    HtmlPage::Files files = m_cache;
     try {
-        if (!files.contains(url)) {
-            const auto request = Fetch(url, largestDocument);
-            co_await request;
-            if (!request->Succeeded()) throw std::runtime_error(request->Error());
-            files[url] = request->Reply().body;
-        }
-        for (int round = 0; number == m_latestLoad; ++round) {
-            m_page = std::make_shared<HtmlPage>(url, files);
-            std::vector<std::pair<std::string, std::shared_ptr<WebRequest>>> requests;
-            for (const std::string& file : m_page->MissingFiles()) {
-                if (round < roundsOfFiles && requests.size() < mostFilesAtOnce)
-                    requests.emplace_back(file, Fetch(file, largestFile));
-            }
-            if (requests.empty()) {
-                m_cache = std::move(files);
-                m_state = State::Loaded;
-                break;
-            }
-            for (const auto& request : requests) {
-                co_await request.second;
-                files[request.first] = request.second->Succeeded() ? request.second->Reply().body : Bytes();
-            }
-        }
+        // Started before the page is fetched, if not with the view, so that it loads meanwhile. A later load
+        // replaces it.
+        m_renderer = m_spare ? std::move(m_spare) : std::make_shared<PageRenderer>();
+        const Placement view = PagePlacement(Placement::Of(Owner()));
+        // A copy of the cache, which may be cleared while this waits.
+        const auto loading =
+            m_renderer->Load({.url = url,
+                              .files = m_cache,
+                              .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
+                              .density = view.scale.x > 0 ? view.scale.x : 1});
+        co_await loading;
+        if (number != m_latestLoad) co_return;
+        if (!loading->Succeeded()) throw std::runtime_error(loading->Error());
+        m_page = std::make_shared<Page>(std::move(loading->painting), view);
+        m_cache = std::move(loading->files);
+        m_state = State::Loaded;
     } catch (const std::exception& error) {
         if (number != m_latestLoad) co_return;
         Log::Warning("the web view cannot show its page: {}", error.what());
         m_page.reset();
         m_state = State::Failed;
     }
+    if (number == m_latestLoad) m_renderer.reset();
 }
 
 void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
@@ -82,10 +100,41 @@ void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
     if (!m_page) return;
 
     const Placement view = PagePlacement(placement);
-    const float height = m_page->Height(view.size);
-    m_scroll = std::clamp(m_scroll, 0.0F, std::max(height - view.size.y, 0.0F));
-    for (const DrawItem& item : m_page->Draw(view.size, m_scroll)) items.emplace_back(item).placement = view;
-    if (height > view.size.y) items.push_back({ScrollBar(view.size, height, m_scroll), view});
+    const bool resized = std::round(view.size.x) != std::round(m_page->viewSize.x) ||
+                         std::round(view.size.y) != std::round(m_page->viewSize.y) ||
+                         std::abs(view.scale.x - m_page->density) > 0.01F;
+    if (resized && !m_page->relayoutAsked && m_state == State::Loaded) {
+        // The page stays as it was painted until the new one is ready.
+        m_page->relayoutAsked = true;
+        StartRoutine(LoadPage(++m_latestLoad, m_url));
+    }
+
+    const Painting& page = m_page->painting;
+    m_scroll = std::clamp(m_scroll, 0.0F, std::max(page.height - view.size.y, 0.0F));
+    // By whole pixels, so that the bitmap is not smeared.
+    const float density = m_page->density, scroll = std::round(m_scroll * density) / density;
+    const Rect shown = view.LocalRect();
+    const Picture& bitmap = page.bitmap;
+    auto picture = std::shared_ptr<const Picture>(m_page, &bitmap);  // frames may outlive the page
+    // On whole pixels of the screen too, or the bitmap would be filtered and blurred.
+    const Vector2 corner = view.ToScreen(Vector2{0, -scroll});
+    const Rect area{(std::round(corner.x) - corner.x) / view.scale.x,
+                    -scroll + (std::round(corner.y) - corner.y) / view.scale.y,
+                    static_cast<float>(bitmap.Width()) / density,
+                    static_cast<float>(bitmap.Height()) / density};
+    items.push_back({BoxShape{.rect = area, .picture = std::move(picture)}, view, shown});
+
+    for (std::size_t i = 0; i < page.words.size(); ++i) {
+        const Word& word = page.words[i];
+        const float top = word.offset.y - scroll;
+        // A line is never more than a few times its font size high.
+        if (top > shown.height || top + 3 * word.fontSize < 0) continue;
+        auto& layout = m_page->layouts[i];
+        if (!layout) layout = ShapeWord(word.text, word.fontSize, word.style);
+        items.push_back({TextShape{layout, {word.offset.x, top}, word.color}, view,
+                         word.clip.Moved({0, -scroll}).Intersection(shown)});
+    }
+    if (page.height > view.size.y) items.push_back({ScrollBar(view.size, page.height, m_scroll), view});
 }
 
 void WebView::Bind(TemplateFields& fields) {

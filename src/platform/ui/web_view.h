@@ -1,21 +1,31 @@
 // Shows a web page: HTML, style sheets and PNG pictures, fetched over http or https. It runs no scripts
 // and reads no local files. `color` is what lies behind the page. Main thread only.
+//
+// The page is laid out and painted by a page renderer program for each page (page_renderer.h), so that a
+// page that crashes or hangs the layout costs only that page: it then fails as a page that could not be
+// fetched does. Frames go on meanwhile.
 #pragma once
+
+#include <sys/types.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/core/bytes.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_handler.h"
 
 namespace Platform {
 
-class HtmlPage;
+class PageRenderer;
 
 class WebView final : public Graphic, public PointerHandler {
 public:
     enum class State { Empty, Loading, Loaded, Failed };
+
+    WebView();
+    ~WebView() override;
 
     /// Replaces the page; characters that an address may not hold are escaped. A failure is logged, and
     /// leaves the view blank.
@@ -25,8 +35,11 @@ public:
     /// Forgets what it has fetched, so that the next `Load` asks the server again. The page stays.
     void ClearCache() { m_cache.clear(); }
 
-    /// `Loading` lasts until the page's style sheets and pictures have arrived or failed.
+    /// `Loading` lasts until the page's style sheets and pictures have arrived or failed and the page has
+    /// been painted.
     State CurrentState() const { return m_state; }
+    /// The process of its page renderer while it has one, else 0.
+    pid_t RendererId() const;
 
     void Draw(const Placement& placement, std::vector<DrawItem>& items) override;
 
@@ -37,6 +50,8 @@ protected:
     void Bind(TemplateFields& fields) override;
 
 private:
+    struct Page;
+
     Routine LoadPage(int number, std::string url);
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerDrag(const PointerEvent& event) override;
@@ -44,7 +59,11 @@ private:
     Placement PagePlacement(const Placement& own) const;
 
     std::map<std::string, Bytes> m_cache;
-    std::shared_ptr<HtmlPage> m_page;
+    std::shared_ptr<Page> m_page;
+    std::shared_ptr<PageRenderer> m_renderer;
+    /// For the first page.
+    std::shared_ptr<PageRenderer> m_spare;
+    std::string m_url;
     State m_state = State::Empty;
     int m_latestLoad = 0;
     bool m_shown = false;

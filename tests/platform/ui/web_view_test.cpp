@@ -1,11 +1,19 @@
 #include "platform/ui/web_view.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "pixels.h"
 #include "platform/core/text.h"
+#include "platform/ui/page_renderer.h"
 #include "platform/ui/pointer.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_reader.h"
 #include "support/http_test_server.h"
@@ -14,6 +22,7 @@
 using namespace Platform;
 using namespace Testing;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 namespace {
@@ -33,6 +42,30 @@ struct Site {
     }};
 };
 
+/// The page renderers that this process has started and not yet waited for, by `ps`.
+std::vector<std::string> Renderers() {
+    const std::string command = fmt::format("ps -o stat=,args= --ppid {}", getpid());
+    std::vector<std::string> found;
+    FILE* const listing = popen(command.c_str(), "r");
+    for (char line[512]; fgets(line, sizeof line, listing);) {
+        if (std::string_view(line).find("orvi-page-renderer") != std::string_view::npos)
+            found.emplace_back(line);
+    }
+    pclose(listing);
+    return found;
+}
+
+/// Processor time that a process has used, in seconds.
+double ProcessorSeconds(pid_t process) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", process));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 15 && stat >> field; ++i) {
+        if (i >= 14) ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 struct WebViewTest : Site, UiTest {
     WebViewTest() { view.Show(); }
 
@@ -40,6 +73,19 @@ struct WebViewTest : Site, UiTest {
         view.Load(url);
         EXPECT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
         return view.CurrentState();
+    }
+
+    /// The screen as a page that cannot be fetched leaves it, with a button over the view.
+    Picture AfterAFailedDownload() {
+        EXPECT_EQ(Load(server.Url("/absent")), WebView::State::Failed);
+        return RenderScreen();
+    }
+
+    /// Beside the view.
+    void ShowButton() {
+        Show(
+            R"({"name": "close", "components": [{"type": "RectTransform", "anchor": [1, 0], "size": [40, 40]},
+                                                 {"type": "Image"}, {"type": "Button"}]})");
     }
 
     WebView& view =
@@ -101,6 +147,20 @@ TEST_F(WebViewTest, ScrollsByWheelAndDragWithinThePageAndTheView) {
     EXPECT_EQ(Extent(RenderScreen(), blue).y, 180);
 }
 
+TEST_F(WebViewTest, IsLaidOutAgainForANewSizeAndKeepsTheOldPaintingMeanwhile) {
+    files["/"] = R"(<body style="margin: 0"><div style="width: 50%; height: 10px; background: #f00"></div>
+                    <p style="margin: 0; font-size: 10px">news</p>)";
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    EXPECT_EQ(Extent(RenderScreen(), red).width, 200);
+
+    view.Owner().GetComponent<RectTransform>()->offsetMax.x = -200;
+    EXPECT_EQ(Extent(RenderScreen(), red).width, 200);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    EXPECT_TRUE(StepUntil([&] { return Extent(RenderScreen(), red).width == 100; }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+}
+
 TEST_F(WebViewTest, ReadsNoLocalFiles) {
     const std::string page = "file://" + WriteFile(dataFolder / "page.html", "secret").string();
     const std::string sheet = WriteFile(dataFolder / "a.css", "body { background: #f00 }");
@@ -114,8 +174,7 @@ TEST_F(WebViewTest, ReadsNoLocalFiles) {
 }
 
 TEST_F(WebViewTest, APageThatCannotBeShownLeavesTheRestUsable) {
-    Show(R"({"name": "close", "components": [{"type": "RectTransform", "anchor": [1, 0], "size": [40, 40]},
-                                             {"type": "Image"}, {"type": "Button"}]})");
+    ShowButton();
     files["/deep"] = ReplaceAll(std::string(3000, '*'), "*", "<div>");
     files["/huge"] = std::string(600'000, 'x');
     for (const std::string& url :
@@ -173,6 +232,101 @@ TEST_F(WebViewTest, FramesGoOnWhileItWaitsAndTheLatestLoadWins) {
     Load(server.Url("/quick"));
     EXPECT_EQ(requests, 3);
     EXPECT_THAT(VisibleTexts(), ElementsAre("quick"));
+}
+
+TEST_F(WebViewTest, ARendererThatCrashesStallsOrTalksNonsenseCostsOnlyThePage) {
+    ShowButton();
+    const Picture failed = AfterAFailedDownload();
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(<html style="display:table-cell !important"><body>x</body></html>)", "signal 11"},
+        {"<!--renderer:abort-->news", "signal 6"},
+        {"<!--renderer:hang-->news", "failed to answer within 3 s; it was stopped"},
+        {"<!--renderer:spin-->news", "failed to answer within 3 s; it was stopped"},
+        {"<!--renderer:absurd-->news", "answered nonsense (a bitmap width of 2147483647 is more than 8192)"},
+        {"<!--renderer:huge-->news", "announced 4294967295 bytes"},
+    };
+    for (const auto& [page, reason] : cases) {
+        files["/bad"] = page;
+        log.Clear();
+        view.Load(server.Url("/bad"));
+        // Frames, and clicks, go on while it is painted.
+        EXPECT_TRUE(StepUntil([&] { return view.RendererId() != 0; }));
+        EXPECT_TRUE(ClickButton("close"));
+        EXPECT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+
+        EXPECT_EQ(view.CurrentState(), WebView::State::Failed) << page;
+        EXPECT_THAT(log.Lines(Log::Level::Warning),
+                    ElementsAre(AllOf(HasSubstr("the web view cannot show its page: the page renderer"),
+                                      HasSubstr(reason))))
+            << page;
+        EXPECT_EQ(RenderScreen(), failed) << page;
+        EXPECT_THAT(VisibleTexts(), ElementsAre("close"));
+        EXPECT_THAT(Renderers(), IsEmpty());
+    }
+    files["/good"] = "<p>news</p>";
+    EXPECT_EQ(Load(server.Url("/good")), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news", "close"));
+}
+
+TEST_F(WebViewTest, ARendererKilledWhilePaintingCostsOnlyThePage) {
+    const Picture failed = AfterAFailedDownload();
+    files["/spin"] = "<!--renderer:spin-->news";
+    log.Clear();
+    view.Load(server.Url("/spin"));
+    ASSERT_TRUE(StepUntil([&] { return view.RendererId() != 0; }));
+    const pid_t renderer = view.RendererId();
+    // Starting costs it well under this; spinning on the page soon takes it further.
+    ASSERT_TRUE(StepUntil([&] { return ProcessorSeconds(renderer) > 0.8; }));
+    kill(renderer, SIGKILL);
+    ASSERT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Failed);
+    EXPECT_THAT(log.Lines(Log::Level::Warning), ElementsAre(HasSubstr("it ended by signal 9")));
+    EXPECT_EQ(RenderScreen(), failed);
+    EXPECT_THAT(Renderers(), IsEmpty());
+}
+
+TEST_F(WebViewTest, TheRendererIsConfinedAndEndsWithItsView) {
+    // A descriptor that a child would inherit, if nothing closed it.
+    const std::string marker = WriteFile(dataFolder / "inheritable", "").string();
+    const int inheritable = open(marker.c_str(), O_RDONLY);
+    files = {{"/slow", "slow"}};
+    view.Load(server.Url("/slow"));
+    ASSERT_TRUE(StepUntil([&] { return requests == 1; }));
+    const pid_t renderer = view.RendererId();
+    ASSERT_NE(renderer, 0);
+    ASSERT_EQ(PageRenderer::ProgramPath(),
+              std::filesystem::read_symlink(fmt::format("/proc/{}/exe", renderer)));
+
+    std::map<int, std::string> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator(fmt::format("/proc/{}/fd", renderer))) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(entry, gone).string();
+        descriptors[std::stoi(entry.path().filename())] = target.starts_with("socket:") ? "socket" : target;
+    }
+    EXPECT_EQ(descriptors[0], "/dev/null");
+    EXPECT_EQ(descriptors[1], "/dev/null");
+    EXPECT_EQ(descriptors[3], "socket");
+    for (const auto& [number, target] : descriptors) EXPECT_NE(target, marker) << number;
+    close(inheritable);
+
+    // Limits that it lowered itself, hard ones included, so that it cannot raise them again.
+    std::string table;
+    EXPECT_TRUE(Eventually([&] {
+        std::ifstream limits(fmt::format("/proc/{}/limits", renderer));
+        table.assign(std::istreambuf_iterator<char>(limits), std::istreambuf_iterator<char>());
+        return table.find("Max cpu time              unlimited") == std::string::npos;
+    }));
+    EXPECT_THAT(table, testing::ContainsRegex("Max cpu time +5 +6 +seconds"));
+    EXPECT_THAT(table, testing::ContainsRegex("Max core file size +0 +0 +bytes"));
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_THAT(table, testing::ContainsRegex("Max address space +1073741824 +1073741824 +bytes"));
+#endif
+
+    EXPECT_THAT(Renderers(), testing::SizeIs(1));
+    view.Owner().Destroy();
+    Step();
+    EXPECT_THAT(Renderers(), IsEmpty());
+    slowMayAnswer.set_value();
 }
 
 }  // namespace

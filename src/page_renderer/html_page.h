@@ -1,5 +1,6 @@
 // An HTML document, laid out and turned into things to draw. It fetches nothing itself. Lengths are CSS
-// pixels. Main thread only.
+// pixels. Only the page renderer program links it: the libraries beneath can crash or hang on a page.
+// One thread.
 #pragma once
 
 #include <map>
@@ -27,15 +28,13 @@ public:
 
     /// Lays it out, if the view's size has changed, and gives its height.
     float Height(Vector2 viewSize);
-    /// What shows in a view of that size, `scroll` below the top of the page. The placements are not set.
-    const std::vector<DrawItem>& Draw(Vector2 viewSize, float scroll);
+    /// What shows in a window of the page as wide as the view and `height` high, `scroll` below the top of
+    /// the page. The layout is that of the view. The placements are not set.
+    const std::vector<DrawItem>& Draw(Vector2 viewSize, float scroll, float height);
 
 private:
     class Host;
     std::unique_ptr<Host> m_host;
 };
-
-/// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
-std::string EncodeUrl(std::string_view url);
 
 }  // namespace Platform

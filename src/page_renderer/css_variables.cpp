@@ -1,4 +1,4 @@
-#include "platform/ui/css_variables.h"
+#include "page_renderer/css_variables.h"
 
 #include <algorithm>
 #include <string_view>

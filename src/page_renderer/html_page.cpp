@@ -1,4 +1,4 @@
-#include "platform/ui/html_page.h"
+#include "page_renderer/html_page.h"
 
 #include <litehtml/litehtml.h>
 #include <litehtml/url.h>
@@ -7,10 +7,11 @@
 #include <deque>
 #include <set>
 
+#include "page_renderer/css_variables.h"
+#include "page_renderer/html_guards.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
-#include "platform/ui/css_variables.h"
-#include "platform/ui/html_guards.h"
+#include "platform/ui/page_protocol.h"
 
 namespace Platform {
 namespace {
@@ -53,9 +54,7 @@ struct Font {
     const std::shared_ptr<const TextLayout>& Shape(const std::string& word) {
         auto& layout = words[word];
         if (layout) return layout;
-        RichText content = ParseRichText(word, MarkupDialect::None);
-        for (RichText::Run& run : content.runs) run.style = style;
-        return layout = std::make_shared<TextLayout>(std::move(content), TextFormat{.fontSize = size});
+        return layout = PageProtocol::ShapeWord(word, size, style);
     }
 
     float size;
@@ -92,21 +91,21 @@ public:
         const Rect view{0, 0, std::clamp(viewSize.x, 1.0F, 1e5F), std::clamp(viewSize.y, 1.0F, 1e5F)};
         if (view != m_view) {
             m_view = view;
-            m_drawnScroll.reset();
+            m_drawn.reset();
             m_document->media_changed();
             m_document->render(static_cast<int>(view.width));
         }
         return static_cast<float>(m_document->height());
     }
 
-    const std::vector<DrawItem>& Draw(int scroll) {
-        if (m_drawnScroll == scroll) return m_items;
-        m_drawnScroll = scroll;
+    const std::vector<DrawItem>& Draw(int scroll, int height) {
+        if (m_drawn == std::pair(scroll, height)) return m_items;
+        m_drawn = {scroll, height};
         m_items.clear();
-        m_clips = {m_view};
-        litehtml::position view;
-        get_client_rect(view);
-        m_document->draw(0, 0, -scroll, &view);
+        m_area = {0, 0, m_view.width, static_cast<float>(height)};
+        m_clips = {m_area};
+        litehtml::position area{0, 0, static_cast<int>(m_area.width), height};
+        m_document->draw(0, 0, -scroll, &area);
         return m_items;
     }
 
@@ -120,7 +119,7 @@ private:
     std::string Resolve(const char* reference, const char* base) const {
         const litehtml::url from(base && *base ? base : m_base);
         const litehtml::url target = litehtml::resolve(from, litehtml::url(std::string(Trim(reference))));
-        return EncodeUrl(target.string());
+        return PageProtocol::EncodeUrl(target.string());
     }
 
     /// Empty for a file that is not there, which is then noted as missing if it could be fetched.
@@ -195,7 +194,7 @@ private:
 
     // A background picture is drawn once, even where the page asks for it to be repeated.
     void draw_background(litehtml::uint_ptr /*target*/, const litehtml::background_paint& paint) override {
-        const Rect clip = paint.is_root ? m_view : ToRect(paint.clip_box);
+        const Rect clip = paint.is_root ? m_area : ToRect(paint.clip_box);
         const auto radius = static_cast<float>(paint.border_radius.top_left_x);
         AddBox({.rect = clip, .color = FromCss(paint.color), .cornerRadius = radius}, clip);
         if (paint.image.empty()) return;
@@ -210,7 +209,7 @@ private:
                       const litehtml::position& box, bool /*root*/) override {
         const auto add = [&](const litehtml::border& side, const litehtml::position& strip) {
             if (side.style > litehtml::border_style_hidden)
-                AddBox({.rect = ToRect(strip), .color = FromCss(side.color)}, m_view);
+                AddBox({.rect = ToRect(strip), .color = FromCss(side.color)}, m_area);
         };
         add(borders.top, {box.x, box.y, box.width, borders.top.width});
         add(borders.bottom, {box.x, box.bottom() - borders.bottom.width, box.width, borders.bottom.width});
@@ -221,7 +220,7 @@ private:
     void draw_list_marker(litehtml::uint_ptr /*target*/, const litehtml::list_marker& marker) override {
         const Rect box = ToRect(marker.pos);
         const float radius = marker.marker_type == litehtml::list_style_type_square ? 0 : box.width;
-        AddBox({.rect = box, .color = FromCss(marker.color), .cornerRadius = radius}, m_view);
+        AddBox({.rect = box, .color = FromCss(marker.color), .cornerRadius = radius}, m_area);
     }
 
     void set_clip(const litehtml::position& box, const litehtml::border_radiuses& /*radii*/, bool /*inX*/,
@@ -282,7 +281,9 @@ private:
     std::deque<Font> m_fonts;
 
     Rect m_view;
-    std::optional<int> m_drawnScroll;
+    /// What is drawn: the view's width, from the top of the window.
+    Rect m_area;
+    std::optional<std::pair<int, int>> m_drawn;
     std::vector<DrawItem> m_items;
     std::vector<Rect> m_clips;
 
@@ -302,20 +303,10 @@ float HtmlPage::Height(Vector2 viewSize) {
     return m_host->Height(viewSize);
 }
 
-const std::vector<DrawItem>& HtmlPage::Draw(Vector2 viewSize, float scroll) {
+const std::vector<DrawItem>& HtmlPage::Draw(Vector2 viewSize, float scroll, float height) {
     m_host->Height(viewSize);
-    return m_host->Draw(static_cast<int>(scroll));
-}
-
-std::string EncodeUrl(std::string_view url) {
-    constexpr std::string_view forbidden = "\"<>\\^`{|}";
-    std::string encoded;
-    for (const std::uint8_t byte : AsBytes(Trim(url))) {
-        const auto character = static_cast<char>(byte);
-        const bool allowed = byte > ' ' && byte < 0x7f && forbidden.find(character) == forbidden.npos;
-        encoded += allowed ? std::string(1, character) : fmt::format("%{:02X}", byte);
-    }
-    return encoded;
+    return m_host->Draw(static_cast<int>(scroll),
+                        static_cast<int>(std::ceil(std::clamp(height, 1.0F, 1e6F))));
 }
 
 }  // namespace Platform

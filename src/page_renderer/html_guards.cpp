@@ -1,4 +1,4 @@
-#include "platform/ui/html_guards.h"
+#include "page_renderer/html_guards.h"
 
 #include <gumbo.h>
 #include <litehtml/litehtml.h>

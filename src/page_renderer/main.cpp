@@ -1,0 +1,140 @@
+// orvi-page-renderer PARENT: lays out and paints web pages for the web view of the process PARENT, which
+// starts it. Its channel is descriptor 3; it answers each request there (platform/ui/page_protocol.h) and
+// ends when the channel closes, or with its parent. It limits itself before it reads a page.
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "page_renderer/page_painting.h"
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+#include "platform/net/little_endian.h"
+#include "platform/ui/text_layout.h"
+
+using namespace Platform;
+using namespace PageProtocol;
+
+namespace {
+
+constexpr int channel = 3;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers reserve terabytes of address space for their shadow memory.
+constexpr bool limitsAddressSpace = false;
+// A crash in the layout libraries ends the program by its signal, as in a release build.
+extern "C" const char* __asan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+    return "handle_segv=0:handle_sigbus=0";
+}
+extern "C" const char* __tsan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+    return "handle_segv=0:handle_sigbus=0";
+}
+#else
+constexpr bool limitsAddressSpace = true;
+#endif
+
+/// Lowers the hard limit too, so that nothing in this process can raise it again.
+void Limit(int resource, rlim_t soft, rlim_t hard) {
+    const rlimit limit{soft, hard};
+    if (setrlimit(resource, &limit) != 0) std::_Exit(2);
+}
+
+void LimitSelf() {
+    Limit(RLIMIT_CORE, 0, 0);
+    Limit(RLIMIT_CPU, 5, 6);
+    if (limitsAddressSpace) Limit(RLIMIT_AS, rlim_t{1} << 30, rlim_t{1} << 30);
+}
+
+bool Transfer(std::uint8_t* bytes, std::size_t count, bool reading) {
+    while (count > 0) {
+        const ssize_t done = reading ? read(channel, bytes, count) : write(channel, bytes, count);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        bytes += done;
+        count -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+void Send(ByteView body) {
+    std::uint8_t header[4];
+    WriteLittleEndian(std::span(header), 0, static_cast<std::uint32_t>(body.size()));
+    // The body is not copied behind its header: it may be a bitmap of many megabytes.
+    if (!Transfer(header, sizeof header, false) ||
+        !Transfer(const_cast<std::uint8_t*>(body.data()), body.size(), false))
+        std::_Exit(0);
+}
+
+/// Nothing once the channel has closed.
+std::optional<Bytes> Receive() {
+    std::uint8_t header[4];
+    if (!Transfer(header, sizeof header, true)) return std::nullopt;
+    const auto length = ReadLittleEndian<std::uint32_t>(header);
+    if (length > largestRequest) std::_Exit(3);
+    Bytes body(length);
+    if (!Transfer(body.data(), body.size(), true)) return std::nullopt;
+    return body;
+}
+
+/// Finds the fonts and lays out a page before the first request, which has a time limit, and which is then
+/// answered the sooner.
+void WarmUp() {
+    const std::string url = "about:warm-up";
+    const std::string page = "<h2>x</h2><p>x <b>x</b> <i>x</i> <small>x</small></p><ul><li>x</li></ul>";
+    PaintPage(
+        {.url = url, .files = {{url, Bytes(page.begin(), page.end())}}, .viewSize = {64, 64}, .final = true});
+}
+
+#ifdef ORVI_PAGE_RENDERER_FAULTS
+/// In the tests' builds only: a page that holds "<!--renderer:NAME-->" makes it misbehave in that way.
+void MisbehaveIfAsked(const Request& request) {
+    const std::string_view page = AsText(request.files.at(request.url));
+    if (page.find("<!--renderer:abort-->") != page.npos) std::abort();
+    if (page.find("<!--renderer:hang-->") != page.npos) pause();
+    if (page.find("<!--renderer:spin-->") != page.npos) {
+        for (volatile unsigned long turns = 0;;) turns = turns + 1U;
+    }
+    if (page.find("<!--renderer:huge-->") != page.npos) {
+        const std::uint8_t header[] = {0xff, 0xff, 0xff, 0xff};
+        Transfer(const_cast<std::uint8_t*>(header), sizeof header, false);
+        pause();
+    }
+    if (page.find("<!--renderer:absurd-->") != page.npos) {
+        Bytes absurd{3, 0, 0, 0x80, 0x3f, 0xff, 0xff, 0xff, 0x7f, 0xff, 0xff, 0xff, 0x7f};
+        Send(absurd);
+        pause();
+    }
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The parent may have died before the death signal was asked for, and then it never comes.
+    if (argc != 2 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return 1;
+    if (std::to_string(getppid()) != argv[1]) return 1;
+    LimitSelf();
+    std::signal(SIGPIPE, SIG_IGN);
+
+    WarmUp();
+    Send(AsBytes(ready));
+    while (const std::optional<Bytes> body = Receive()) {
+        Answer answer;
+        try {
+            const Request request = DecodeRequest(*body);
+#ifdef ORVI_PAGE_RENDERER_FAULTS
+            if (request.files.contains(request.url)) MisbehaveIfAsked(request);
+#endif
+            answer = PaintPage(request);
+        } catch (const std::exception& error) {
+            answer = {.refusal = error.what()};
+        }
+        Send(EncodeAnswer(answer));
+    }
+    return 0;
+}

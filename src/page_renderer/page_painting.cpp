@@ -1,0 +1,59 @@
+#include "page_renderer/page_painting.h"
+
+#include <cmath>
+#include <optional>
+
+#include "page_renderer/html_page.h"
+#include "platform/ui/painter.h"
+
+namespace Platform {
+
+using namespace PageProtocol;
+
+Answer PaintPage(const Request& request) {
+    if (!request.files.contains(request.url)) return {.refusal = "the request lacks its page"};
+    std::optional<HtmlPage> page;
+    try {
+        page.emplace(request.url, request.files);
+    } catch (const std::runtime_error& error) {
+        return {.refusal = error.what()};
+    }
+    if (!request.final && !page->MissingFiles().empty()) {
+        Answer answer;
+        const auto& missing = page->MissingFiles();
+        answer.missingFiles.assign(missing.begin(), missing.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                          missing.size(), mostMissingFiles)));
+        return answer;
+    }
+
+    const float height = page->Height(request.viewSize);
+    const int rows =
+        static_cast<int>(std::clamp(std::ceil(height * request.density), 1.0F, float{Picture::maxSide}));
+    Painting painting{.height = std::min(height, static_cast<float>(rows) / request.density),
+                      .bitmap = Picture(BitmapWidth(request), rows)};
+    const Painter painter(painting.bitmap);
+    const Placement placement{
+        {request.viewSize.x, painting.height}, {0, 0}, {request.density, request.density}};
+    for (DrawItem item : page->Draw(request.viewSize, 0, painting.height)) {
+        if (const auto* const text = std::get_if<TextShape>(&item.shape)) {
+            const RichText& content = text->layout->Content();
+            const Rect clip = item.clip.value_or(placement.LocalRect());
+            // A word clipped away altogether is no word to send.
+            if (content.runs.empty() || clip.IsEmpty() || painting.words.size() == mostWords) continue;
+            const TextStyle& style = content.runs.front().style;
+            painting.words.push_back({.text = content.text.substr(0, longestWord),
+                                      .fontSize = style.size.value_or(16),
+                                      .style = style,
+                                      .color = text->color,
+                                      .offset = text->offset,
+                                      .clip = clip});
+            painting.words.back().style.size.reset();
+        } else {
+            item.placement = placement;
+            painter.Paint(item);
+        }
+    }
+    return {.painting = std::move(painting)};
+}
+
+}  // namespace Platform

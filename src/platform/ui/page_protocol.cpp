@@ -1,0 +1,343 @@
+#include "platform/ui/page_protocol.h"
+
+#include <fmt/core.h>
+
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/core/text.h"
+#include "platform/core/unicode.h"
+#include "platform/net/little_endian.h"
+#include "platform/ui/text_layout.h"
+
+namespace Platform::PageProtocol {
+namespace {
+
+enum class Kind : std::uint8_t { Missing = 1, Refusal = 2, Painting = 3 };
+
+constexpr std::uint32_t repeatBit = 1U << 31;
+
+enum StyleBits : std::uint8_t { bold = 1, italic = 2, underline = 4, strikethrough = 8 };
+
+/// Room in an answer for all but the bitmap's pixels.
+constexpr std::size_t roomForWords = 24 << 20;
+
+class Writer {
+public:
+    template <std::integral T>
+    void Integer(T value) {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + sizeof(T));
+        WriteLittleEndian(std::span(m_bytes), at, value);
+    }
+    void Size(std::size_t value) { Integer(static_cast<std::uint32_t>(value)); }
+    void Float(float value) { Integer(std::bit_cast<std::uint32_t>(value)); }
+    void Point(Vector2 point) {
+        Float(point.x);
+        Float(point.y);
+    }
+    void Box(const Rect& box) {
+        Point({box.x, box.y});
+        Point({box.width, box.height});
+    }
+    void Raw(ByteView bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    void Blob(ByteView bytes) {
+        Size(bytes.size());
+        Raw(bytes);
+    }
+    void Text(std::string_view text) { Blob(AsBytes(text)); }
+
+    Bytes Take() { return std::move(m_bytes); }
+
+private:
+    Bytes m_bytes;
+};
+
+/// Every read is checked against what is left, and throws `std::runtime_error` beyond it.
+class Reader {
+public:
+    explicit Reader(ByteView bytes) : m_rest(bytes) {}
+
+    template <std::integral T>
+    T Integer() {
+        return ReadLittleEndian<T>(Take(sizeof(T)));
+    }
+    /// At most `largest`.
+    std::size_t Size(std::size_t largest, const char* what) {
+        const std::uint32_t value = Integer<std::uint32_t>();
+        if (value > largest)
+            throw std::runtime_error(fmt::format("{} {} is more than {}", what, value, largest));
+        return value;
+    }
+    /// Finite and at most `farthest` from 0.
+    float Float(const char* what) {
+        const auto value = std::bit_cast<float>(Integer<std::uint32_t>());
+        if (!std::isfinite(value) || std::abs(value) > farthest)
+            throw std::runtime_error(fmt::format("{} {} is out of range", what, value));
+        return value;
+    }
+    Vector2 Point(const char* what) {
+        const float x = Float(what);
+        return {x, Float(what)};
+    }
+    Rect Box(const char* what) {
+        const Vector2 corner = Point(what), size = Point(what);
+        if (size.x < 0 || size.y < 0) throw std::runtime_error(fmt::format("{} has a negative side", what));
+        return {corner.x, corner.y, size.x, size.y};
+    }
+    ByteView Blob(std::size_t largest, const char* what) { return Take(Size(largest, what)); }
+    std::string Text(std::size_t largest, const char* what) {
+        return std::string(AsText(Blob(largest, what)));
+    }
+    /// Valid UTF-8, whatever was sent.
+    std::string Words(std::size_t largest, const char* what) { return ReadAsUtf8(Blob(largest, what)); }
+
+    ByteView Take(std::size_t count) {
+        if (count > m_rest.size()) throw std::runtime_error("a message ends too early");
+        const ByteView taken = m_rest.first(count);
+        m_rest = m_rest.subspan(count);
+        return taken;
+    }
+    void End() const {
+        if (!m_rest.empty()) throw std::runtime_error("a message goes on past its end");
+    }
+
+private:
+    ByteView m_rest;
+};
+
+std::uint8_t StyleOf(const TextStyle& style) {
+    return (style.bold ? bold : 0) | (style.italic ? italic : 0) | (style.underline ? underline : 0) |
+           (style.strikethrough ? strikethrough : 0);
+}
+
+TextStyle ToStyle(std::uint8_t bits) {
+    return {.bold = (bits & bold) != 0,
+            .italic = (bits & italic) != 0,
+            .underline = (bits & underline) != 0,
+            .strikethrough = (bits & strikethrough) != 0};
+}
+
+Word ReadWord(Reader& reader) {
+    Word word;
+    word.text = reader.Words(longestWord, "a word of");
+    word.fontSize = reader.Float("a font size");
+    if (!(word.fontSize > 0 && word.fontSize <= TextFormat::maxFontSize))
+        throw std::runtime_error(fmt::format("a font size of {}", word.fontSize));
+    word.style = ToStyle(reader.Integer<std::uint8_t>());
+    const ByteView channels = reader.Take(4);
+    word.color = ToColor({channels[0], channels[1], channels[2], channels[3]});
+    word.offset = reader.Point("a word's place");
+    word.clip = reader.Box("a word's clip");
+    return word;
+}
+
+/// A colour channel above its alpha is lowered to it, as a premultiplied pixel has none.
+std::uint32_t Premultiplied(std::uint32_t pixel) {
+    const std::uint32_t alpha = pixel >> 24;
+    return alpha << 24 | std::min(pixel >> 16 & 0xff, alpha) << 16 | std::min(pixel >> 8 & 0xff, alpha) << 8 |
+           std::min(pixel & 0xff, alpha);
+}
+
+/// Most of a page is flat colour, so the pixels go in runs: a tag with the top bit set repeats the one pixel
+/// after it that many times, and one without it is followed by that many pixels.
+void WritePixels(Writer& writer, std::span<const std::uint32_t> pixels) {
+    constexpr std::size_t shortestRepeat = 4;
+    std::size_t literal = 0;
+    const auto flush = [&](std::size_t end) {
+        if (literal == end) return;
+        writer.Size(end - literal);
+        for (std::size_t i = literal; i < end; ++i) writer.Integer(pixels[i]);
+    };
+    for (std::size_t i = 0; i < pixels.size();) {
+        std::size_t same = 1;
+        while (i + same < pixels.size() && pixels[i + same] == pixels[i]) ++same;
+        if (same < shortestRepeat) {
+            i += same;
+            continue;
+        }
+        flush(i);
+        writer.Size(repeatBit | same);
+        writer.Integer(pixels[i]);
+        i += same;
+        literal = i;
+    }
+    flush(pixels.size());
+}
+
+std::vector<std::uint32_t> ReadPixels(Reader& reader, std::size_t count) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(count);
+    while (pixels.size() < count) {
+        const auto tag = reader.Integer<std::uint32_t>();
+        const std::size_t run = tag & ~repeatBit, left = count - pixels.size();
+        if (run == 0 || run > left)
+            throw std::runtime_error(fmt::format("a run of {} pixels where {} are left", run, left));
+        if ((tag & repeatBit) != 0) {
+            pixels.insert(pixels.end(), run, Premultiplied(reader.Integer<std::uint32_t>()));
+            continue;
+        }
+        const ByteView bytes = reader.Take(run * 4);
+        for (std::size_t i = 0; i < run; ++i)
+            pixels.push_back(Premultiplied(ReadLittleEndian<std::uint32_t>(bytes, i * 4)));
+    }
+    return pixels;
+}
+
+Painting ReadPainting(Reader& reader, const Request& request) {
+    Painting painting;
+    painting.height = reader.Float("a page height of");
+    const auto width = static_cast<int>(reader.Size(Picture::maxSide, "a bitmap width of"));
+    const auto rows = static_cast<int>(reader.Size(Picture::maxSide, "a bitmap height of"));
+    if (width != BitmapWidth(request))
+        throw std::runtime_error(
+            fmt::format("a bitmap {} pixels wide for a view of {}", width, BitmapWidth(request)));
+    if (rows < 1 || painting.height < 0 || painting.height * request.density > static_cast<float>(rows) + 1)
+        throw std::runtime_error(
+            fmt::format("a bitmap of {} rows for a page {} high", rows, painting.height));
+    painting.bitmap =
+        Picture::FromPixels(width, rows, ReadPixels(reader, static_cast<std::size_t>(width) * rows));
+
+    const std::size_t count = reader.Size(mostWords, "a count of words of");
+    painting.words.reserve(std::min<std::size_t>(count, 1024));
+    for (std::size_t i = 0; i < count; ++i) painting.words.push_back(ReadWord(reader));
+    return painting;
+}
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> ShapeWord(std::string_view text, float fontSize, const TextStyle& style) {
+    RichText content = ParseRichText(text, MarkupDialect::None);
+    for (RichText::Run& run : content.runs) {
+        run.style = style;
+        run.style.size = fontSize;
+    }
+    return std::make_shared<TextLayout>(std::move(content), TextFormat{.fontSize = fontSize});
+}
+
+int BitmapWidth(const Request& request) {
+    const float pixels = std::ceil(request.viewSize.x * request.density);
+    return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 1.0F, float{Picture::maxSide})) : 1;
+}
+
+Bytes EncodeRequest(const Request& request) {
+    Writer writer;
+    writer.Text(request.url);
+    writer.Point(request.viewSize);
+    writer.Float(request.density);
+    writer.Integer<std::uint8_t>(request.final ? 1 : 0);
+    writer.Size(request.files.size());
+    for (const auto& [url, body] : request.files) {
+        writer.Text(url);
+        writer.Blob(body);
+    }
+    return writer.Take();
+}
+
+Request DecodeRequest(ByteView body) {
+    if (body.size() > largestRequest) throw std::runtime_error("a request is too large");
+    Reader reader(body);
+    Request request;
+    request.url = reader.Text(longestAddress, "an address of");
+    request.viewSize = reader.Point("a view size of");
+    request.density = reader.Float("a density of");
+    if (!(request.viewSize.x >= 1 && request.viewSize.y >= 1 && request.density > 0))
+        throw std::runtime_error("a view without pixels");
+    request.final = reader.Integer<std::uint8_t>() != 0;
+    const std::size_t count = reader.Size(body.size(), "a count of files of");
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string url = reader.Text(longestAddress, "an address of");
+        const ByteView file = reader.Blob(body.size(), "a file of");
+        request.files[std::move(url)] = Bytes(file.begin(), file.end());
+    }
+    reader.End();
+    return request;
+}
+
+Bytes EncodeAnswer(const Answer& answer) {
+    Writer writer;
+    if (answer.painting) {
+        const Painting& painting = *answer.painting;
+        const Picture& bitmap = painting.bitmap;
+        writer.Integer(static_cast<std::uint8_t>(Kind::Painting));
+        writer.Float(painting.height);
+        writer.Size(bitmap.Width());
+        writer.Size(bitmap.Height());
+        WritePixels(writer, {bitmap.Data(), static_cast<std::size_t>(bitmap.Width()) * bitmap.Height()});
+        writer.Size(painting.words.size());
+        for (const Word& word : painting.words) {
+            writer.Text(word.text);
+            writer.Float(word.fontSize);
+            writer.Integer(StyleOf(word.style));
+            const Color32 color = ToColor32(word.color);
+            for (const std::uint8_t channel : {color.r, color.g, color.b, color.a}) writer.Integer(channel);
+            writer.Point(word.offset);
+            writer.Box(word.clip);
+        }
+    } else if (!answer.refusal.empty()) {
+        writer.Integer(static_cast<std::uint8_t>(Kind::Refusal));
+        writer.Text(answer.refusal.substr(0, longestReason));
+    } else {
+        writer.Integer(static_cast<std::uint8_t>(Kind::Missing));
+        writer.Size(answer.missingFiles.size());
+        for (const std::string& url : answer.missingFiles) writer.Text(url);
+    }
+    return writer.Take();
+}
+
+std::size_t LargestAnswer(const Request& request) {
+    return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
+}
+
+Answer DecodeAnswer(ByteView body, const Request& request) {
+    if (body.size() > LargestAnswer(request)) throw std::runtime_error("an answer is too large");
+    Reader reader(body);
+    Answer answer;
+    switch (static_cast<Kind>(reader.Integer<std::uint8_t>())) {
+        case Kind::Missing: {
+            const std::size_t count = reader.Size(mostMissingFiles, "a count of missing files of");
+            if (count == 0) throw std::runtime_error("a list of missing files that is empty");
+            for (std::size_t i = 0; i < count; ++i) {
+                std::string url = reader.Text(longestAddress, "an address of");
+                const std::string lower = ToLower(url);
+                const bool web = lower.starts_with("http://") || lower.starts_with("https://");
+                if (!web || EncodeUrl(url) != url || request.files.contains(url))
+                    throw std::runtime_error(fmt::format("an unexpected request for {}", EncodeUrl(url)));
+                answer.missingFiles.push_back(std::move(url));
+            }
+            break;
+        }
+        case Kind::Refusal:
+            answer.refusal = reader.Words(longestReason, "a reason of");
+            if (answer.refusal.empty()) throw std::runtime_error("a refusal without a reason");
+            break;
+        case Kind::Painting:
+            answer.painting = ReadPainting(reader, request);
+            break;
+        default:
+            throw std::runtime_error("an answer of an unknown kind");
+    }
+    reader.End();
+    return answer;
+}
+
+std::string EncodeUrl(std::string_view url) {
+    constexpr std::string_view forbidden = "\"<>\\^`{|}";
+    std::string encoded;
+    for (const std::uint8_t byte : AsBytes(Trim(url))) {
+        const auto character = static_cast<char>(byte);
+        const bool allowed = byte > ' ' && byte < 0x7f && forbidden.find(character) == forbidden.npos;
+        encoded += allowed ? std::string(1, character) : fmt::format("%{:02X}", byte);
+    }
+    return encoded;
+}
+
+Bytes Frame(ByteView body) {
+    Bytes frame(4);
+    WriteLittleEndian(std::span(frame), 0, static_cast<std::uint32_t>(body.size()));
+    frame.insert(frame.end(), body.begin(), body.end());
+    return frame;
+}
+
+}  // namespace Platform::PageProtocol

@@ -1,0 +1,100 @@
+// What a web view and its page renderer, a program of its own, say to each other over their channel. A
+// message is a frame: its length as a little-endian u32, then its body. The renderer's side is not trusted:
+// every length, size and count in an answer is checked against the request before anything is allocated.
+// Any thread; one thread to an object.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/bytes.h"
+#include "platform/ui/color.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/rect.h"
+#include "platform/ui/rich_text.h"
+#include "platform/ui/text_layout.h"
+
+namespace Platform::PageProtocol {
+
+/// The renderer's first frame, once it is ready for a request.
+inline constexpr std::string_view ready = "ready";
+
+/// Beyond these an answer is refused.
+inline constexpr std::size_t mostMissingFiles = 64, longestAddress = 8192;
+inline constexpr std::size_t mostWords = 100'000, longestWord = 4096, longestReason = 1024;
+/// The page and the files that the view fetches for it.
+inline constexpr std::size_t largestRequest = 256 << 20;
+/// How far a length in the page may reach, in CSS pixels.
+inline constexpr float farthest = 1e6F;
+
+struct Request {
+    std::string url;
+    /// Bodies by address; an empty one stands for a file that could not be had.
+    std::map<std::string, Bytes> files;
+    /// In CSS pixels.
+    Vector2 viewSize;
+    /// Pixels to a CSS pixel.
+    float density = 1;
+    /// Paint with the files at hand, rather than ask for those that are missing.
+    bool final = false;
+};
+
+/// The pixels of the bitmap's rows for a request.
+int BitmapWidth(const Request& request);
+
+/// One word of the page's text, which the view shapes and draws over the bitmap. Lengths are CSS pixels.
+struct Word {
+    std::string text;
+    float fontSize = 16;
+    TextStyle style;
+    Color color;
+    /// Where its text layout's origin lies on the page.
+    Vector2 offset;
+    /// Outside this it draws nothing.
+    Rect clip;
+
+    bool operator==(const Word&) const = default;
+};
+
+/// How both sides shape a word, so that the view draws it just as the renderer measured it. Its one run
+/// carries the style, with the size. Main thread only.
+std::shared_ptr<const TextLayout> ShapeWord(std::string_view text, float fontSize, const TextStyle& style);
+
+struct Painting {
+    /// The page's height, in CSS pixels, up to what the bitmap holds.
+    float height = 0;
+    /// All that the page paints but its text, from its top, `BitmapWidth` pixels wide and at most
+    /// `Picture::maxSide` high.
+    Picture bitmap{1, 1};
+    std::vector<Word> words;
+};
+
+/// Exactly one of the three.
+struct Answer {
+    /// The http and https addresses that the page names and the request lacks.
+    std::vector<std::string> missingFiles;
+    /// Why the page cannot be laid out.
+    std::string refusal;
+    std::optional<Painting> painting;
+};
+
+Bytes EncodeRequest(const Request& request);
+/// Throws `std::runtime_error` for anything but a whole request.
+Request DecodeRequest(ByteView body);
+
+Bytes EncodeAnswer(const Answer& answer);
+/// The largest body of an answer to `request`.
+std::size_t LargestAnswer(const Request& request);
+/// Throws `std::runtime_error` for anything but a whole answer that fits `request`.
+Answer DecodeAnswer(ByteView body, const Request& request);
+
+/// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
+std::string EncodeUrl(std::string_view url);
+
+/// `body` with its length in front.
+Bytes Frame(ByteView body);
+
+}  // namespace Platform::PageProtocol

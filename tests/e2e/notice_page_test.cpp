@@ -1,0 +1,94 @@
+// A notice page that breaks the program that paints it, as a player meets it: it costs only the page.
+
+#include <csignal>
+#include <cstdio>
+
+#include "e2e/launcher_fixture.h"
+#include "platform/core/text.h"
+
+using namespace Platform;
+using namespace testing;
+
+namespace {
+
+/// The page renderers of a launcher by `ps`, those that it has not waited for included, and those that
+/// outlived it.
+std::vector<std::string> RenderersOf(pid_t launcher) {
+    std::vector<std::string> found;
+    FILE* const listing = popen("ps -eo ppid=,stat=,args=", "r");
+    for (char line[1024]; fgets(line, sizeof line, listing);) {
+        const std::string_view text = Trim(line);
+        const bool child = text.starts_with(std::to_string(launcher) + " ");
+        const bool orphan = text.ends_with("orvi-page-renderer " + std::to_string(launcher));
+        if ((child && text.find("orvi-page-rende") != text.npos) || orphan) found.emplace_back(text);
+    }
+    pclose(listing);
+    return found;
+}
+
+struct NoticePageTest : Testing::LauncherFixture, WithParamInterface<std::string> {
+    /// Offers a new application, whose notice is `page`.
+    void Offer(const std::string& page) {
+        const auto file = Testing::WriteFile(demo.folder / "notice.html", page);
+        StartServer({"--road", "offered", "--notice-page", file.string()});
+        StartLauncher();
+        ASSERT_TRUE(Shows("A new version is available"));
+    }
+
+    bool Logs(std::string_view text) const {
+        return Testing::Eventually([&] { return launcher->Errors().find(text) != std::string::npos; });
+    }
+};
+
+TEST_F(NoticePageTest, AGoodPageIsPaintedAndItsRendererEnds) {
+    Offer("<p>Party rooms for eight</p>");
+    EXPECT_TRUE(Shows("Party rooms for eight"));
+    EXPECT_TRUE(Testing::Eventually([&] { return RenderersOf(launcher->Id()).empty(); }));
+    Click("startBtn");
+    EXPECT_TRUE(ReachesBuild(2));
+}
+
+TEST_P(NoticePageTest, APageThatBreaksItsRendererLeavesTheNoticeAsIfItHadNotBeenFetched) {
+    Offer(GetParam() + "<p>Party rooms for eight</p>");
+    ASSERT_TRUE(Logs("the web view cannot show its page: the page renderer"));
+    ASSERT_TRUE(Shows("[UPDATE]"));
+    const std::string screen = Screen();
+    EXPECT_THAT(screen, AllOf(HasSubstr("[LATER]"), HasSubstr("[UPDATE]"), Not(HasSubstr("Party rooms"))));
+    EXPECT_THAT(RenderersOf(launcher->Id()), IsEmpty());
+
+    // The same screen as a page that the server fails to send.
+    const pid_t first = launcher->Id();
+    launcher->Signal(SIGTERM);
+    ASSERT_EQ(launcher->Wait(), 0);
+    EXPECT_THAT(RenderersOf(first), IsEmpty());
+    Break("notice");
+    StartLauncher();
+    ASSERT_TRUE(Logs("the web view cannot show its page: The server answered with status 503"));
+    EXPECT_TRUE(Testing::Eventually([&] { return Screen() == screen; })) << Screen();
+    Click("startBtn");
+    EXPECT_TRUE(ReachesBuild(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, NoticePageTest,
+                         Values(R"(<html style="display:table-cell !important"><body>x</body></html>)",
+                                "<!--renderer:hang-->", "<!--renderer:absurd-->"));
+
+TEST_F(NoticePageTest, DecliningWhileThePageIsPaintedReachesTheGame) {
+    Offer("<!--renderer:hang-->");
+    ASSERT_TRUE(Testing::Eventually([&] { return !RenderersOf(launcher->Id()).empty(); }));
+    Click("startBtn");
+    EXPECT_TRUE(ReachesBuild(2));
+    EXPECT_THAT(launcher->Errors(), Not(HasSubstr("the web view cannot show its page")));
+    EXPECT_THAT(RenderersOf(launcher->Id()), IsEmpty());
+}
+
+TEST_F(NoticePageTest, TheRendererDiesWithTheLauncher) {
+    Offer("<!--renderer:hang-->");
+    ASSERT_TRUE(Testing::Eventually([&] { return !RenderersOf(launcher->Id()).empty(); }));
+    const pid_t killed = launcher->Id();
+    launcher->Signal(SIGKILL);
+    launcher->Wait();
+    EXPECT_TRUE(Testing::Eventually([&] { return RenderersOf(killed).empty(); }));
+}
+
+}  // namespace

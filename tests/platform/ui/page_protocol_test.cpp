@@ -1,0 +1,145 @@
+#include "platform/ui/page_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "platform/net/little_endian.h"
+
+using namespace Platform;
+using namespace PageProtocol;
+
+namespace {
+
+const Request request{
+    .url = "http://host/page", .files = {{"http://host/page", {}}}, .viewSize = {10, 20}, .density = 2};
+
+/// An answer written field by field, so that each can be made wrong.
+struct Body {
+    template <std::integral T>
+    Body& Int(T value) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + sizeof(T));
+        WriteLittleEndian(std::span(bytes), at, value);
+        return *this;
+    }
+    Body& U32(std::uint64_t value) { return Int(static_cast<std::uint32_t>(value)); }
+    Body& Float(float value) { return Int(std::bit_cast<std::uint32_t>(value)); }
+    Body& Text(std::string_view text) {
+        U32(text.size());
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    Body& Zeros(std::size_t count) {
+        bytes.resize(bytes.size() + count);
+        return *this;
+    }
+    Bytes bytes;
+};
+
+/// A painting of `rows` rows for `request`, with its words still to come.
+Body Painted(float height = 3, std::uint64_t width = 20, std::uint64_t rows = 6) {
+    return std::move(Body()
+                         .Int<std::uint8_t>(3)
+                         .Float(height)
+                         .U32(width)
+                         .U32(rows)
+                         .U32(width * rows)
+                         .Zeros(width * rows * 4));
+}
+
+/// One word, which `change` may spoil.
+Body AddWord(Body body, float fontSize = 16, float x = 1) {
+    return std::move(body.Text("word")
+                         .Float(fontSize)
+                         .Int<std::uint8_t>(1)
+                         .U32(0xff0000ff)
+                         .Float(x)
+                         .Float(2)
+                         .Float(0)
+                         .Float(0)
+                         .Float(10)
+                         .Float(20));
+}
+
+TEST(PageProtocolTest, RequestsAndAnswersArriveWhole) {
+    Request sent = request;
+    sent.files["http://host/a.png"] = {1, 2, 3};
+    sent.final = true;
+    const Request received = DecodeRequest(EncodeRequest(sent));
+    EXPECT_EQ(received.files, sent.files);
+    EXPECT_EQ(received.viewSize, sent.viewSize);
+    EXPECT_TRUE(received.final);
+
+    // Runs of one colour and stretches of many.
+    std::vector<std::uint32_t> pixels(120, 0xff102030);
+    for (std::uint32_t i = 0; i < 30; ++i) pixels[40 + i * 2] = 0xff000000 | i;
+    const Picture bitmap = Picture::FromPixels(20, 6, pixels);
+    Painting painting{.height = 3, .bitmap = bitmap};
+    painting.words.push_back({.text = "新版",
+                              .fontSize = 12,
+                              .style = {.bold = true, .underline = true},
+                              .color = ToColor({1, 2, 3, 255}),
+                              .offset = {1.5F, -2},
+                              .clip = {0, 0, 10, 3}});
+    const Answer answer = DecodeAnswer(EncodeAnswer({.painting = std::move(painting)}), request);
+    ASSERT_TRUE(answer.painting);
+    EXPECT_EQ(answer.painting->bitmap, bitmap);
+    EXPECT_EQ(answer.painting->words.at(0).text, "新版");
+    EXPECT_EQ(answer.painting->words.at(0).style, (TextStyle{.bold = true, .underline = true}));
+    EXPECT_EQ(answer.painting->words.at(0).offset, (Vector2{1.5F, -2}));
+
+    EXPECT_EQ(DecodeAnswer(EncodeAnswer({.missingFiles = {"https://host/a.css"}}), request).missingFiles,
+              std::vector<std::string>{"https://host/a.css"});
+    EXPECT_EQ(DecodeAnswer(EncodeAnswer({.refusal = "too deep"}), request).refusal, "too deep");
+}
+
+TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
+    const auto words = [](std::uint64_t count) { return Painted().U32(count); };
+    const std::pair<const char*, std::function<Body()>> cases[] = {
+        {"an empty body", [] { return Body(); }},
+        {"an unknown kind", [] { return Body().Int<std::uint8_t>(9); }},
+        {"a bitmap wider than the view", [] { return Painted(3, 21).U32(0); }},
+        {"2^31 rows", [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(1U << 31); }},
+        {"no rows", [] { return Body().Int<std::uint8_t>(3).Float(0).U32(20).U32(0); }},
+        {"fewer pixels than announced",
+         [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(6).U32(120).Zeros(9); }},
+        {"a run beyond the bitmap",
+         [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(6).U32(0x80000000U | 121).U32(0); }},
+        {"a run of no pixels", [] { return Body().Int<std::uint8_t>(3).Float(3).U32(20).U32(6).U32(0); }},
+        {"a page higher than its bitmap", [] { return Painted(5).U32(0); }},
+        {"a page height that is no number",
+         [] { return Painted(std::numeric_limits<float>::quiet_NaN()).U32(0); }},
+        {"more words than allowed", [&] { return words(mostWords + 1); }},
+        {"words that are not there", [&] { return words(1000); }},
+        {"a word of 4 GB", [&] { return words(1).U32(0xffffffff); }},
+        {"a font size of 0", [&] { return AddWord(words(1), 0); }},
+        {"an endless place", [&] { return AddWord(words(1), 16, std::numeric_limits<float>::infinity()); }},
+        {"a byte beyond the end", [&] { return AddWord(words(1)).Int<std::uint8_t>(0); }},
+        {"no missing files", [] { return Body().Int<std::uint8_t>(1).U32(0); }},
+        {"a million missing files", [] { return Body().Int<std::uint8_t>(1).U32(1'000'000); }},
+        {"a local file", [] { return Body().Int<std::uint8_t>(1).U32(1).Text("file:///etc/passwd"); }},
+        {"a file that was sent", [] { return Body().Int<std::uint8_t>(1).U32(1).Text("http://host/page"); }},
+        {"an address that is not escaped",
+         [] { return Body().Int<std::uint8_t>(1).U32(1).Text("http://a b"); }},
+        {"a refusal without a reason", [] { return Body().Int<std::uint8_t>(2).U32(0); }},
+    };
+    for (const auto& [name, body] : cases)
+        EXPECT_THROW(DecodeAnswer(body().bytes, request), std::runtime_error) << name;
+
+    EXPECT_EQ(DecodeAnswer(AddWord(words(1)).bytes, request).painting->words.size(), 1U);
+    EXPECT_THROW(DecodeAnswer(Bytes(LargestAnswer(request) + 1), request), std::runtime_error);
+}
+
+TEST(PageProtocolTest, ColourChannelsAboveTheirAlphaAreLowered) {
+    // Premultiplied, so a channel above its alpha is no colour at all.
+    const Body body =
+        Body().Int<std::uint8_t>(3).Float(0.5F).U32(20).U32(1).U32(20).U32(0x40ffffff).Zeros(19 * 4).U32(0);
+    const Answer answer = DecodeAnswer(body.bytes, request);
+    EXPECT_EQ(answer.painting->bitmap.Data()[0], 0x40404040U);
+}
+
+}  // namespace
