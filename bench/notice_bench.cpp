@@ -97,11 +97,16 @@ std::string ServeWithDelay(const std::string& page) {
     return fmt::format("http://127.0.0.1:{}/notice", *port);
 }
 
-/// Milliseconds from the creation of the view to the end of the first frame that shows the page's first
-/// words. As in the notice window, the page is loaded in the next frame, and frames come at the launcher's
-/// rate.
+/// How long the first paint took, in milliseconds: from the creation of the view to the end of the first
+/// frame that shows the page's first words, and the longest frame meanwhile. As in the notice window, the
+/// page is loaded in the next frame, and frames come at the launcher's rate.
+struct Paint {
+    double first = 0;
+    double longestFrame = 0;
+};
+
 template <typename View>
-double FirstPaint(const std::string& url) {
+Paint FirstPaint(const std::string& url) {
     constexpr auto frame = std::chrono::microseconds(16'667);
     Log::SetSink([](Log::Level, std::string_view) {});
     Engine engine(
@@ -114,6 +119,7 @@ double FirstPaint(const std::string& url) {
     PageProtocol::ShapeWord("x", 16, {});  // the launcher's labels have found the fonts long before
     engine.Step();
 
+    Paint paint;
     const auto start = Watch::now();
     View& view = root.Find("view")->AddComponent<View>();
     view.color = {0.96F, 0.97F, 1, 1};
@@ -122,18 +128,21 @@ double FirstPaint(const std::string& url) {
     for (auto next = start + frame; DescribeScreen().find(firstWords) == std::string::npos; next += frame) {
         if (SecondsSince(start) > 30) throw std::runtime_error("the page was not shown");
         std::this_thread::sleep_until(next);
+        const auto frameStart = Watch::now();
         engine.Step();
         if (next == start + frame) view.Load(url);
+        paint.longestFrame = std::max(paint.longestFrame, SecondsSince(frameStart) * 1000);
     }
-    return SecondsSince(start) * 1000;
+    paint.first = SecondsSince(start) * 1000;
+    return paint;
 }
 
 /// In a process of its own, as the notice opens once in a launcher's process.
 template <typename View>
-double Measure(const std::string& url) {
-    const SharedWithChildren<double> milliseconds;
-    Join(Fork([&] { *milliseconds = FirstPaint<View>(url); }));
-    return *milliseconds;
+Paint Measure(const std::string& url) {
+    const SharedWithChildren<Paint> paint;
+    Join(Fork([&] { *paint = FirstPaint<View>(url); }));
+    return *paint;
 }
 
 }  // namespace
@@ -141,16 +150,26 @@ double Measure(const std::string& url) {
 int main() try {
     const ScratchFolder folder;
     const std::string url = ServeWithDelay(DemoNotice());
-    // The page arrives at each point of a frame in turn, as a fetch takes however long it takes.
-    std::vector<double> inProcess, renderer, inProcessAtOnce, rendererAtOnce;
+    // The page arrives at each point of a frame in turn, as a fetch takes however long it takes: over
+    // loopback, and from a server 50 ms away, the nearest that players are.
+    struct Times {
+        std::vector<double> inProcess, renderer, inProcessFrame, rendererFrame;
+        void Add(Paint inProcessPaint, Paint rendererPaint) {
+            inProcess.push_back(inProcessPaint.first);
+            renderer.push_back(rendererPaint.first);
+            inProcessFrame.push_back(inProcessPaint.longestFrame);
+            rendererFrame.push_back(rendererPaint.longestFrame);
+        }
+    };
+    Times atOnce, nearby, away;
     for (int round = 0; round < rounds; ++round) {
         for (int delay = 0; delay < 17; delay += 2) {
-            const std::string delayed = fmt::format("{}?delay={}", url, delay);
-            inProcess.push_back(Measure<InProcessPage>(delayed));
-            renderer.push_back(Measure<WebView>(delayed));
-            if (delay == 0) {
-                inProcessAtOnce.push_back(inProcess.back());
-                rendererAtOnce.push_back(renderer.back());
+            for (const int distance : {0, 50}) {
+                const std::string delayed = fmt::format("{}?delay={}", url, distance + delay);
+                const Paint inProcess = Measure<InProcessPage>(delayed);
+                const Paint renderer = Measure<WebView>(delayed);
+                (distance == 0 ? nearby : away).Add(inProcess, renderer);
+                if (distance + delay == 0) atOnce.Add(inProcess, renderer);
             }
         }
     }
@@ -160,13 +179,19 @@ int main() try {
     fmt::print(
         "first paint of the demo's notice, page sent at once (median of {}): in process {:.1f} ms, "
         "by the renderer {:.1f} ms\n",
-        rounds, Quantile(inProcessAtOnce, 0.5), Quantile(rendererAtOnce, 0.5));
-    fmt::print(
-        "the same, the page sent 0 to 16 ms late (mean of {}): in process {:.1f} ms, by the renderer {:.1f} "
-        "ms\n",
-        inProcess.size(), mean(inProcess), mean(renderer));
+        rounds, Quantile(atOnce.inProcess, 0.5), Quantile(atOnce.renderer, 0.5));
+    for (const auto& [times, late] : {std::pair{&nearby, "0 to 16"}, std::pair{&away, "50 to 66"}}) {
+        fmt::print(
+            "the same, the page sent {} ms late (mean of {}): in process {:.1f} ms, by the renderer {:.1f} "
+            "ms; "
+            "longest frame meanwhile, at the 90th percentile: {:.1f} ms and {:.1f} ms\n",
+            late, times->inProcess.size(), mean(times->inProcess), mean(times->renderer),
+            Quantile(times->inProcessFrame, 0.9), Quantile(times->rendererFrame, 0.9));
+    }
     Report report;
-    report.Line("first paint by the renderer, to that in process", mean(renderer) / mean(inProcess), 1);
+    report.Line("first paint by the renderer, to that in process, page 0 to 16 ms away",
+                mean(nearby.renderer) / mean(nearby.inProcess), 1);
+    report.Line("the same, page 50 to 66 ms away", mean(away.renderer) / mean(away.inProcess), 1);
     return report.Missed() ? 1 : 0;
 } catch (const std::exception& error) {
     fmt::print(stderr, "{}\n", error.what());
