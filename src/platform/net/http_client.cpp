@@ -20,18 +20,32 @@ void HttpClient::Send(HttpQuery query, HttpSession::Completion done, std::stop_t
 }
 
 HttpReply HttpClient::Fetch(HttpQuery query, const std::stop_token& stop) {
-    // A completion that is dropped unrun, as when the client ends first, breaks the promise.
-    auto promise = std::make_shared<std::promise<HttpReply>>();
-    std::future<HttpReply> reply = promise->get_future();
+    std::vector<HttpQuery> one;
+    one.push_back(std::move(query));
+    return std::move(FetchAll(std::move(one), stop).front());
+}
+
+std::vector<HttpReply> HttpClient::FetchAll(std::vector<HttpQuery> queries, const std::stop_token& stop) {
     const std::stop_callback wakeOnStop(stop, [this] { m_session.Wake(); });
-    Send(
-        std::move(query), [promise](HttpReply done) { promise->set_value(std::move(done)); }, stop);
-    promise.reset();
-    try {
-        return reply.get();
-    } catch (const std::future_error&) {
-        return {.error = "The HTTP client has ended"};
+    std::vector<std::future<HttpReply>> pending;
+    pending.reserve(queries.size());
+    for (HttpQuery& query : queries) {
+        // A completion that is dropped unrun, as when the client ends first, breaks the promise.
+        auto promise = std::make_shared<std::promise<HttpReply>>();
+        pending.push_back(promise->get_future());
+        Send(
+            std::move(query), [promise](HttpReply done) { promise->set_value(std::move(done)); }, stop);
     }
+    std::vector<HttpReply> replies;
+    replies.reserve(pending.size());
+    for (std::future<HttpReply>& reply : pending) {
+        try {
+            replies.push_back(reply.get());
+        } catch (const std::future_error&) {
+            replies.push_back({.error = "The HTTP client has ended"});
+        }
+    }
+    return replies;
 }
 
 void HttpClient::SetConnectionsPerHost(int limit) {

@@ -4,6 +4,7 @@
 
 #include <stop_token>
 #include <thread>
+#include <vector>
 
 #include "platform/core/action_queue.h"
 #include "platform/net/http_session.h"
@@ -20,6 +21,8 @@ public:
     /// Blocks until the exchange ends; any thread but the client's own. Stopping it gives a failed reply
     /// soon after, and so does the end of the client.
     HttpReply Fetch(HttpQuery query, const std::stop_token& stop = {});
+    /// The same for several at once, whose replies come in the order of `queries`.
+    std::vector<HttpReply> FetchAll(std::vector<HttpQuery> queries, const std::stop_token& stop = {});
     void SetConnectionsPerHost(int limit);
 
 private:

@@ -8,11 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <mutex>
-#include <optional>
 #include <system_error>
 
 #include "platform/engine/main_thread.h"
@@ -71,13 +68,6 @@ struct Closed : Failure {
 Failure SystemError(const char* what, int error = errno) {
     return Failure(fmt::format("{}: {}", what, std::generic_category().message(error)));
 }
-
-/// The replies to a round of fetches, shared with the HTTP client's thread.
-struct Replies {
-    std::mutex mutex;
-    std::condition_variable_any arrived;
-    std::vector<std::optional<HttpReply>> replies;
-};
 
 std::string HowItEnded(int status) {
     if (!WIFSIGNALED(status)) return fmt::format("ended with status {}", WEXITSTATUS(status));
@@ -207,26 +197,12 @@ void PageRenderer::LoadOnWorker(const Page& page, Loading& result) {
 }
 
 std::vector<HttpReply> PageRenderer::Fetch(const std::vector<std::pair<std::string, std::size_t>>& wanted) {
-    const auto shared = std::make_shared<Replies>();
-    shared->replies.resize(wanted.size());
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const auto& [url, largest] = wanted[i];
-        m_http->Send(
-            {.url = url, .timeout = 30s, .stallTimeout = 15s, .maxBodySize = largest},
-            [shared, i](HttpReply reply) {
-                const std::lock_guard lock(shared->mutex);
-                shared->replies[i] = std::move(reply);
-                shared->arrived.notify_all();
-            },
-            m_stopping.get_token());
-    }
-    std::unique_lock lock(shared->mutex);
-    const bool all = shared->arrived.wait(lock, m_stopping.get_token(), [&] {
-        return std::ranges::all_of(shared->replies, [](const auto& reply) { return reply.has_value(); });
-    });
-    if (!all) throw std::runtime_error("the view has gone");
-    std::vector<HttpReply> replies;
-    for (auto& reply : shared->replies) replies.push_back(std::move(*reply));
+    std::vector<HttpQuery> queries;
+    queries.reserve(wanted.size());
+    for (const auto& [url, largest] : wanted)
+        queries.push_back({.url = url, .timeout = 30s, .stallTimeout = 15s, .maxBodySize = largest});
+    std::vector<HttpReply> replies = m_http->FetchAll(std::move(queries), m_stopping.get_token());
+    if (m_stopping.stop_requested()) throw std::runtime_error("the view has gone");
     return replies;
 }
 
