@@ -126,9 +126,8 @@ private:
     ByteView FindFile(const std::string& url) {
         if (!m_files) return {};
         if (const auto file = m_files->find(url); file != m_files->end()) return file->second;
-        const std::string lower = ToLower(url);
-        const bool onTheWeb = lower.starts_with("http://") || lower.starts_with("https://");
-        if (onTheWeb && std::ranges::count(m_missing, url) == 0) m_missing.push_back(url);
+        if (PageProtocol::IsWebAddress(url) && std::ranges::count(m_missing, url) == 0)
+            m_missing.push_back(url);
         return {};
     }
 

@@ -300,9 +300,7 @@ Answer DecodeAnswer(ByteView body, const Request& request) {
             if (count == 0) throw std::runtime_error("a list of missing files that is empty");
             for (std::size_t i = 0; i < count; ++i) {
                 std::string url = reader.Text(longestAddress, "an address of");
-                const std::string lower = ToLower(url);
-                const bool web = lower.starts_with("http://") || lower.starts_with("https://");
-                if (!web || EncodeUrl(url) != url || request.files.contains(url))
+                if (!IsWebAddress(url) || EncodeUrl(url) != url || request.files.contains(url))
                     throw std::runtime_error(fmt::format("an unexpected request for {}", EncodeUrl(url)));
                 answer.missingFiles.push_back(std::move(url));
             }
@@ -331,6 +329,11 @@ std::string EncodeUrl(std::string_view url) {
         encoded += allowed ? std::string(1, character) : fmt::format("%{:02X}", byte);
     }
     return encoded;
+}
+
+bool IsWebAddress(std::string_view url) {
+    const std::string lower = ToLower(url);
+    return lower.starts_with("http://") || lower.starts_with("https://");
 }
 
 Bytes Frame(ByteView body) {

@@ -93,6 +93,8 @@ Answer DecodeAnswer(ByteView body, const Request& request);
 
 /// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
 std::string EncodeUrl(std::string_view url);
+/// Whether `url` is an http or https address: the only files that a renderer may ask for.
+bool IsWebAddress(std::string_view url);
 
 /// `body` with its length in front.
 Bytes Frame(ByteView body);
