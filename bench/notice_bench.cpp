@@ -19,9 +19,10 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/template.h"
 #include "platform/net/web_request.h"
-#include "platform/ui/page_protocol.h"
 #include "platform/ui/renderer.h"
+#include "platform/ui/rich_text.h"
 #include "platform/ui/screen_reader.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/web_view.h"
 
 using namespace Bench;
@@ -116,7 +117,8 @@ Paint FirstPaint(const std::string& url) {
     SceneObject& root = GetScene().Instantiate(Template("bench.json", R"({"name": "canvas", "components": [
         {"type": "Canvas"}], "children": [{"name": "view", "components": [
         {"type": "RectTransform", "anchor": [0.5, 0.5], "size": [1388, 543]}]}]})"));
-    PageProtocol::ShapeWord("x", 16, {});  // the launcher's labels have found the fonts long before
+    TextLayout(ParseRichText("x", MarkupDialect::None),
+               {});  // the launcher's labels found the fonts long before
     engine.Step();
 
     Paint paint;

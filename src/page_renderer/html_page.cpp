@@ -54,7 +54,12 @@ struct Font {
     const std::shared_ptr<const TextLayout>& Shape(const std::string& word) {
         auto& layout = words[word];
         if (layout) return layout;
-        return layout = PageProtocol::ShapeWord(word, size, style);
+        RichText content = ParseRichText(word, MarkupDialect::None);
+        for (RichText::Run& run : content.runs) {
+            run.style = style;
+            run.style.size = size;
+        }
+        return layout = std::make_shared<TextLayout>(std::move(content), TextFormat{.fontSize = size});
     }
 
     float size;

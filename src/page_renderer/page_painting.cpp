@@ -35,23 +35,17 @@ Answer PaintPage(const Request& request) {
     const Placement placement{
         {request.viewSize.x, painting.height}, {0, 0}, {request.density, request.density}};
     for (DrawItem item : page->Draw(request.viewSize, 0, painting.height)) {
-        if (const auto* const text = std::get_if<TextShape>(&item.shape)) {
-            const RichText& content = text->layout->Content();
-            const Rect clip = item.clip.value_or(placement.LocalRect());
-            // A word clipped away altogether is no word to send.
-            if (content.runs.empty() || clip.IsEmpty() || painting.words.size() == mostWords) continue;
-            const TextStyle& style = content.runs.front().style;
-            painting.words.push_back({.text = content.text.substr(0, longestWord),
-                                      .fontSize = style.size.value_or(16),
-                                      .style = style,
-                                      .color = text->color,
-                                      .offset = text->offset,
-                                      .clip = clip});
-            painting.words.back().style.size.reset();
-        } else {
-            item.placement = placement;
-            painter.Paint(item);
-        }
+        item.placement = placement;
+        painter.Paint(item);
+        const auto* const text = std::get_if<TextShape>(&item.shape);
+        if (!text || painting.words.size() == mostWords) continue;
+        // Where the bitmap shows it; a word clipped away altogether is no word to read.
+        const Rect box = text->layout->Bounds()
+                             .Moved(text->offset)
+                             .Intersection(item.clip.value_or(placement.LocalRect()))
+                             .Intersection(placement.LocalRect());
+        if (box.IsEmpty()) continue;
+        painting.words.push_back({.text = text->layout->Content().text.substr(0, longestWord), .box = box});
     }
     return {.painting = std::move(painting)};
 }

@@ -27,7 +27,8 @@ void Fuzz(ByteView input) {
         Check(painting.height >= 0 && painting.height * request.density <= painting.bitmap.Height() + 1,
               "the page is no higher than its bitmap");
         for (const Word& word : painting.words) {
-            Check(word.text.size() <= longestWord && word.fontSize > 0, "a word can be shaped");
+            Check(word.text.size() <= longestWord && !(word.box.width < 0) && !(word.box.height < 0),
+                  "a word can be read");
         }
     }
     Check(DecodeAnswer(EncodeAnswer(answer), request).painting.has_value() == answer.painting.has_value(),

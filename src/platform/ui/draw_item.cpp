@@ -19,12 +19,19 @@ Rect SnapToPixels(const Rect& rect) {
 }
 
 Rect DrawItem::Bounds() const {
-    const auto* const text = std::get_if<TextShape>(&shape);
-    const Rect local = text ? text->layout->Bounds().Moved(text->offset) : std::get<BoxShape>(shape).rect;
+    Rect local;
+    if (const auto* const text = std::get_if<TextShape>(&shape)) {
+        local = text->layout->Bounds().Moved(text->offset);
+    } else if (const auto* const painted = std::get_if<PaintedText>(&shape)) {
+        local = painted->rect;
+    } else {
+        local = std::get<BoxShape>(shape).rect;
+    }
     return Clipped(SnapToPixels(placement.ToScreen(local)), *this);
 }
 
 Rect DrawItem::PaintBounds() const {
+    if (std::holds_alternative<PaintedText>(shape)) return {};
     const auto* const text = std::get_if<TextShape>(&shape);
     if (!text) return Bounds();
     // Glyphs are moved to whole pixels and smoothed, which takes them a little beyond their outlines.
@@ -37,6 +44,7 @@ Rect DrawItem::PaintBounds() const {
 
 bool DrawItem::IsTransparent() const {
     if (const auto* const text = std::get_if<TextShape>(&shape)) return text->color.a <= 0;
+    if (std::holds_alternative<PaintedText>(shape)) return false;  // it is there to be read
     const auto& box = std::get<BoxShape>(shape);
     return box.color.a <= 0 && box.gradientEnd.value_or(box.color).a <= 0;
 }

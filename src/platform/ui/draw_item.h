@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "platform/ui/color.h"
@@ -46,6 +47,15 @@ struct TextShape {
     bool operator==(const TextShape&) const = default;
 };
 
+/// Text that a picture beneath it shows already, as a page's bitmap does: it paints nothing, and is there to
+/// be read.
+struct PaintedText {
+    std::string text;
+    Rect rect;
+
+    bool operator==(const PaintedText&) const = default;
+};
+
 struct DrawItem {
     /// The pixels that the box, or the lines of text, take up.
     Rect Bounds() const;
@@ -57,7 +67,7 @@ struct DrawItem {
 
     bool operator==(const DrawItem&) const = default;
 
-    std::variant<BoxShape, TextShape> shape;
+    std::variant<BoxShape, TextShape, PaintedText> shape;
     Placement placement;
     /// In local units, like the shape.
     std::optional<Rect> clip;

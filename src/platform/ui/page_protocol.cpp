@@ -9,7 +9,6 @@
 #include "platform/core/text.h"
 #include "platform/core/unicode.h"
 #include "platform/net/little_endian.h"
-#include "platform/ui/text_layout.h"
 
 namespace Platform::PageProtocol {
 namespace {
@@ -17,8 +16,6 @@ namespace {
 enum class Kind : std::uint8_t { Missing = 1, Refusal = 2, Painting = 3 };
 
 constexpr std::uint32_t repeatBit = 1U << 31;
-
-enum StyleBits : std::uint8_t { bold = 1, italic = 2, underline = 4, strikethrough = 8 };
 
 /// Room in an answer for all but the bitmap's pixels.
 constexpr std::size_t roomForWords = 24 << 20;
@@ -107,29 +104,10 @@ private:
     ByteView m_rest;
 };
 
-std::uint8_t StyleOf(const TextStyle& style) {
-    return (style.bold ? bold : 0) | (style.italic ? italic : 0) | (style.underline ? underline : 0) |
-           (style.strikethrough ? strikethrough : 0);
-}
-
-TextStyle ToStyle(std::uint8_t bits) {
-    return {.bold = (bits & bold) != 0,
-            .italic = (bits & italic) != 0,
-            .underline = (bits & underline) != 0,
-            .strikethrough = (bits & strikethrough) != 0};
-}
-
 Word ReadWord(Reader& reader) {
     Word word;
     word.text = reader.Words(longestWord, "a word of");
-    word.fontSize = reader.Float("a font size");
-    if (!(word.fontSize > 0 && word.fontSize <= TextFormat::maxFontSize))
-        throw std::runtime_error(fmt::format("a font size of {}", word.fontSize));
-    word.style = ToStyle(reader.Integer<std::uint8_t>());
-    const ByteView channels = reader.Take(4);
-    word.color = ToColor({channels[0], channels[1], channels[2], channels[3]});
-    word.offset = reader.Point("a word's place");
-    word.clip = reader.Box("a word's clip");
+    word.box = reader.Box("a word's box");
     return word;
 }
 
@@ -207,15 +185,6 @@ Painting ReadPainting(Reader& reader, const Request& request) {
 
 }  // namespace
 
-std::shared_ptr<const TextLayout> ShapeWord(std::string_view text, float fontSize, const TextStyle& style) {
-    RichText content = ParseRichText(text, MarkupDialect::None);
-    for (RichText::Run& run : content.runs) {
-        run.style = style;
-        run.style.size = fontSize;
-    }
-    return std::make_shared<TextLayout>(std::move(content), TextFormat{.fontSize = fontSize});
-}
-
 int BitmapWidth(const Request& request) {
     const float pixels = std::ceil(request.viewSize.x * request.density);
     return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 1.0F, float{Picture::maxSide})) : 1;
@@ -268,12 +237,7 @@ Bytes EncodeAnswer(const Answer& answer) {
         writer.Size(painting.words.size());
         for (const Word& word : painting.words) {
             writer.Text(word.text);
-            writer.Float(word.fontSize);
-            writer.Integer(StyleOf(word.style));
-            const Color32 color = ToColor32(word.color);
-            for (const std::uint8_t channel : {color.r, color.g, color.b, color.a}) writer.Integer(channel);
-            writer.Point(word.offset);
-            writer.Box(word.clip);
+            writer.Box(word.box);
         }
     } else if (!answer.refusal.empty()) {
         writer.Integer(static_cast<std::uint8_t>(Kind::Refusal));

@@ -5,17 +5,13 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/bytes.h"
-#include "platform/ui/color.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/rect.h"
-#include "platform/ui/rich_text.h"
-#include "platform/ui/text_layout.h"
 
 namespace Platform::PageProtocol {
 
@@ -45,29 +41,20 @@ struct Request {
 /// The pixels of the bitmap's rows for a request.
 int BitmapWidth(const Request& request);
 
-/// One word of the page's text, which the view shapes and draws over the bitmap. Lengths are CSS pixels.
+/// One word of the page's text, which its bitmap shows: the view reads it out. Lengths are CSS pixels.
 struct Word {
     std::string text;
-    float fontSize = 16;
-    TextStyle style;
-    Color color;
-    /// Where its text layout's origin lies on the page.
-    Vector2 offset;
-    /// Outside this it draws nothing.
-    Rect clip;
+    /// What it takes up on the page, within what clips it.
+    Rect box;
 
     bool operator==(const Word&) const = default;
 };
 
-/// How both sides shape a word, so that the view draws it just as the renderer measured it. Its one run
-/// carries the style, with the size. Main thread only.
-std::shared_ptr<const TextLayout> ShapeWord(std::string_view text, float fontSize, const TextStyle& style);
-
 struct Painting {
     /// The page's height, in CSS pixels, up to what the bitmap holds.
     float height = 0;
-    /// All that the page paints but its text, from its top, `BitmapWidth` pixels wide and at most
-    /// `Picture::maxSide` high.
+    /// All that the page paints, from its top, `BitmapWidth` pixels wide and at most `Picture::maxSide`
+    /// high.
     Picture bitmap{1, 1};
     std::vector<Word> words;
 };

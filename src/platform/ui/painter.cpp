@@ -23,8 +23,8 @@ void Painter::Paint(const DrawItem& item) const {
     Clip(item.PaintBounds());
     if (const auto* const box = std::get_if<BoxShape>(&item.shape)) {
         PaintBox(*box, item.placement);
-    } else {
-        PaintText(std::get<TextShape>(item.shape), item.placement);
+    } else if (const auto* const text = std::get_if<TextShape>(&item.shape)) {
+        PaintText(*text, item.placement);
     }
     cairo_restore(Context());
 }

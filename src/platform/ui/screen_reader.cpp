@@ -48,7 +48,11 @@ void AppendWord(Entry& entry, const std::string& word, const Rect& bounds) {
 std::vector<Entry> ReadEntries(const UiFrame& frame) {
     std::vector<Entry> entries;
     for (auto item = frame.items.begin(); item != frame.items.end(); ++item) {
-        const auto* const text = std::get_if<TextShape>(&item->shape);
+        const auto* const shaped = std::get_if<TextShape>(&item->shape);
+        const auto* const painted = std::get_if<PaintedText>(&item->shape);
+        const std::string* const text = shaped    ? &shaped->layout->Content().text
+                                        : painted ? &painted->text
+                                                  : nullptr;
         const auto button = ButtonAround(&item->source->Owner());
         const Rect bounds = item->Bounds().Intersection(ScreenBounds());
         const auto hides = [&](const DrawItem& above) { return above.Hides(bounds); };
@@ -57,7 +61,7 @@ std::vector<Entry> ReadEntries(const UiFrame& frame) {
 
         const Handle<Component> source = button ? Handle<Component>(button) : item->source;
         if (entries.empty() || entries.back().source != source) entries.push_back({source, button});
-        if (text) AppendWord(entries.back(), text->layout->Content().text, bounds);
+        if (text) AppendWord(entries.back(), *text, bounds);
     }
     for (Entry& entry : entries) {
         entry.text = OnOneLine(entry.text);

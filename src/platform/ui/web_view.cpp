@@ -6,7 +6,6 @@
 #include "platform/engine/component_registry.h"
 #include "platform/engine/template_fields.h"
 #include "platform/ui/page_renderer.h"
-#include "platform/ui/text_layout.h"
 
 namespace Platform {
 namespace {
@@ -27,19 +26,14 @@ BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
 
 }  // namespace
 
-/// A painted page, and its words as far as they have been shaped.
+/// A painted page, and the view that it was painted for.
 struct WebView::Page {
     Page(Painting painting, const Placement& view)
-        : painting(std::move(painting)),
-          viewSize(view.size),
-          density(view.scale.x),
-          layouts(this->painting.words.size()) {}
+        : painting(std::move(painting)), viewSize(view.size), density(view.scale.x) {}
 
     Painting painting;
     Vector2 viewSize;
     float density;
-    /// For each word; only those that have been in the view.
-    std::vector<std::shared_ptr<const TextLayout>> layouts;
     /// Whether a layout for the view's present size has been asked for.
     bool relayoutAsked = false;
 };
@@ -124,15 +118,10 @@ void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
                     static_cast<float>(bitmap.Height()) / density};
     items.push_back({BoxShape{.rect = area, .picture = std::move(picture)}, view, shown});
 
-    for (std::size_t i = 0; i < page.words.size(); ++i) {
-        const Word& word = page.words[i];
-        const float top = word.offset.y - scroll;
-        // A line is never more than a few times its font size high.
-        if (top > shown.height || top + 3 * word.fontSize < 0) continue;
-        auto& layout = m_page->layouts[i];
-        if (!layout) layout = ShapeWord(word.text, word.fontSize, word.style);
-        items.push_back({TextShape{layout, {word.offset.x, top}, word.color}, view,
-                         word.clip.Moved({0, -scroll}).Intersection(shown)});
+    // The bitmap shows the words; they are there to be read.
+    for (const Word& word : page.words) {
+        const Rect box = word.box.Moved({0, -scroll});
+        if (!box.Intersection(shown).IsEmpty()) items.push_back({PaintedText{word.text, box}, view, shown});
     }
     if (page.height > view.size.y) items.push_back({ScrollBar(view.size, page.height, m_scroll), view});
 }

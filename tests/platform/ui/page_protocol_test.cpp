@@ -1,5 +1,6 @@
 #include "platform/ui/page_protocol.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -51,18 +52,9 @@ Body Painted(float height = 3, std::uint64_t width = 20, std::uint64_t rows = 6)
                          .Zeros(width * rows * 4));
 }
 
-/// One word, which `change` may spoil.
-Body AddWord(Body body, float fontSize = 16, float x = 1) {
-    return std::move(body.Text("word")
-                         .Float(fontSize)
-                         .Int<std::uint8_t>(1)
-                         .U32(0xff0000ff)
-                         .Float(x)
-                         .Float(2)
-                         .Float(0)
-                         .Float(0)
-                         .Float(10)
-                         .Float(20));
+/// One word, with its box.
+Body AddWord(Body body, float x = 1, float width = 8) {
+    return std::move(body.Text("word").Float(x).Float(2).Float(width).Float(1));
 }
 
 TEST(PageProtocolTest, RequestsAndAnswersArriveWhole) {
@@ -79,18 +71,12 @@ TEST(PageProtocolTest, RequestsAndAnswersArriveWhole) {
     for (std::uint32_t i = 0; i < 30; ++i) pixels[40 + i * 2] = 0xff000000 | i;
     const Picture bitmap = Picture::FromPixels(20, 6, pixels);
     Painting painting{.height = 3, .bitmap = bitmap};
-    painting.words.push_back({.text = "新版",
-                              .fontSize = 12,
-                              .style = {.bold = true, .underline = true},
-                              .color = ToColor({1, 2, 3, 255}),
-                              .offset = {1.5F, -2},
-                              .clip = {0, 0, 10, 3}});
+    const Word word{.text = "新版", .box = {1.5F, 0.25F, 8, 2}};
+    painting.words.push_back(word);
     const Answer answer = DecodeAnswer(EncodeAnswer({.painting = std::move(painting)}), request);
     ASSERT_TRUE(answer.painting);
     EXPECT_EQ(answer.painting->bitmap, bitmap);
-    EXPECT_EQ(answer.painting->words.at(0).text, "新版");
-    EXPECT_EQ(answer.painting->words.at(0).style, (TextStyle{.bold = true, .underline = true}));
-    EXPECT_EQ(answer.painting->words.at(0).offset, (Vector2{1.5F, -2}));
+    EXPECT_THAT(answer.painting->words, testing::ElementsAre(word));
 
     EXPECT_EQ(DecodeAnswer(EncodeAnswer({.missingFiles = {"https://host/a.css"}}), request).missingFiles,
               std::vector<std::string>{"https://host/a.css"});
@@ -116,8 +102,8 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
         {"more words than allowed", [&] { return words(mostWords + 1); }},
         {"words that are not there", [&] { return words(1000); }},
         {"a word of 4 GB", [&] { return words(1).U32(0xffffffff); }},
-        {"a font size of 0", [&] { return AddWord(words(1), 0); }},
-        {"an endless place", [&] { return AddWord(words(1), 16, std::numeric_limits<float>::infinity()); }},
+        {"a box of negative width", [&] { return AddWord(words(1), 1, -8); }},
+        {"an endless place", [&] { return AddWord(words(1), std::numeric_limits<float>::infinity()); }},
         {"a byte beyond the end", [&] { return AddWord(words(1)).Int<std::uint8_t>(0); }},
         {"no missing files", [] { return Body().Int<std::uint8_t>(1).U32(0); }},
         {"a million missing files", [] { return Body().Int<std::uint8_t>(1).U32(1'000'000); }},

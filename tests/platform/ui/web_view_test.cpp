@@ -97,7 +97,7 @@ struct WebViewTest : Site, UiTest {
 TEST_F(WebViewTest, ShowsAPageWithItsStyleSheetsAndPictures) {
     files["/news/新 版.html"] = R"(<title>unseen</title><link rel="stylesheet" href="../css/a.css">
         <script>document.write("unseen")</script><div></div><img src="dot.png"><img src="absent.png">
-        <p>Version <b>2</b>.0 更新公告</p>)";
+        <p style="color: #00f">Version <b>2</b>.0 更新公告</p>)";
     files["/css/a.css"] = "@import url(a.css); @import url(b.css); body, p { margin: 0; font-size: 10px }";
     files["/css/b.css"] = "div { width: 50%; height: 10px; background: #f00 }";
     files["/news/dot.png"] = AsText(Picture(8, 6, green).EncodePng());
@@ -106,6 +106,10 @@ TEST_F(WebViewTest, ShowsAPageWithItsStyleSheetsAndPictures) {
     const Picture shot = RenderScreen();
     EXPECT_EQ(Extent(shot, red), (Rect{0, 50, 200, 20}));
     EXPECT_EQ(Extent(shot, green).width, 16);
+    // The text is in the page's bitmap, below the box and the pictures, and is read from there.
+    const Rect text = Extent(shot, blue);
+    EXPECT_GE(text.y, 70 + 12);
+    EXPECT_GT(text.width, 100);
     EXPECT_THAT(VisibleTexts(), ElementsAre("Version 2.0 更新公告"));
 }
 
