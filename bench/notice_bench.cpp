@@ -17,8 +17,10 @@
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/services.h"
 #include "platform/engine/template.h"
 #include "platform/net/web_request.h"
+#include "platform/ui/page_renderer.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/screen_reader.h"
@@ -33,6 +35,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int rounds = 3;
+/// From the display's attaching to the creation of the notice's view.
+constexpr double leadSeconds = 0.09;
 constexpr const char* firstWords = "What is new";
 
 /// The page laid out where the frames run, as the web view did before it had a renderer.
@@ -117,9 +121,16 @@ Paint FirstPaint(const std::string& url) {
     SceneObject& root = GetScene().Instantiate(Template("bench.json", R"({"name": "canvas", "components": [
         {"type": "Canvas"}], "children": [{"name": "view", "components": [
         {"type": "RectTransform", "anchor": [0.5, 0.5], "size": [1388, 543]}]}]})"));
-    TextLayout(ParseRichText("x", MarkupDialect::None),
-               {});  // the launcher's labels found the fonts long before
-    engine.Step();
+    // The launcher's labels have found the fonts long before.
+    TextLayout(ParseRichText("x", MarkupDialect::None), {});
+    // The launcher attaches its display, and with it starts a page renderer ahead. Its notice opens once the
+    // version service has answered: in the demo, 93 to 96 ms after that.
+    if constexpr (std::is_same_v<View, WebView>)
+        GetServices().Provide<PageRenderer::Ahead>(std::make_shared<PageRenderer::Ahead>());
+    for (const auto attached = Watch::now(); SecondsSince(attached) < leadSeconds;) {
+        engine.Step();
+        std::this_thread::sleep_for(frame);
+    }
 
     Paint paint;
     const auto start = Watch::now();

@@ -6,10 +6,13 @@
 #include "platform/display/console.h"
 #include "platform/display/window.h"
 #include "platform/engine/services.h"
+#include "platform/ui/page_renderer.h"
 
 namespace Platform {
 
 void AttachDisplay(const DisplayOptions& options) {
+    // Its program takes longer to start than a nearby server takes to send a page.
+    GetServices().Provide<PageRenderer::Ahead>(std::make_shared<PageRenderer::Ahead>());
     if (!options.headless) {
         try {
             GetServices().Provide<Window>(std::make_shared<Window>(options.exactSize));

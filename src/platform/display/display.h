@@ -10,8 +10,9 @@ struct DisplayOptions {
     bool exactSize = false;
 };
 
-/// Attaches a window, or the console when there can be none, for the rest of the engine's life. Call it
-/// before the first scene is loaded: a window may change the screen's size.
+/// Attaches a window, or the console when there can be none, for the rest of the engine's life, and starts a
+/// page renderer ahead for the first web view (platform/ui/page_renderer.h). Call it before the first scene
+/// is loaded: a window may change the screen's size.
 void AttachDisplay(const DisplayOptions& options);
 
 /// True unless a window is attached.

@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,6 +298,70 @@ std::string PageRenderer::Stop(bool ending) {
     }
     m_reaped = true;
     return "was stopped";
+}
+
+PageRenderer::Ahead::Ahead(std::chrono::milliseconds limit) {
+    try {
+        m_renderer = std::make_shared<PageRenderer>();
+    } catch (const std::runtime_error&) {
+        return;  // a view that wants one tries again, and says why it cannot
+    }
+    m_wake = eventfd(0, EFD_CLOEXEC);
+    const int channel = m_wake < 0 ? -1 : fcntl(m_renderer->m_channel, F_DUPFD_CLOEXEC, 0);
+    if (channel < 0) {
+        m_renderer.reset();  // without a watcher, a renderer that ends by itself would not be waited for
+        return;
+    }
+    m_watcher = std::thread([this, channel, limit] { Watch(channel, limit); });
+}
+
+PageRenderer::Ahead::~Ahead() {
+    if (m_watcher.joinable()) {
+        Wake();
+        m_watcher.join();
+    }
+    if (m_wake >= 0) close(m_wake);
+}
+
+std::shared_ptr<PageRenderer> PageRenderer::Ahead::Take() {
+    std::shared_ptr<PageRenderer> renderer;
+    {
+        const std::lock_guard lock(m_mutex);
+        renderer = std::move(m_renderer);
+    }
+    if (renderer) Wake();
+    return renderer;
+}
+
+void PageRenderer::Ahead::Wake() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
+}
+
+pid_t PageRenderer::Ahead::Id() {
+    const std::lock_guard lock(m_mutex);
+    return m_renderer ? m_renderer->Id() : 0;
+}
+
+void PageRenderer::Ahead::Watch(int channel, std::chrono::milliseconds limit) {
+    const Descriptor own{channel};
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        pollfd watched[] = {{.fd = channel, .events = POLLRDHUP}, {.fd = m_wake, .events = POLLIN}};
+        const int ready = left > 0 ? poll(watched, 2, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready > 0 && watched[1].revents != 0) return;  // taken, or this goes
+        break;  // the program has ended, or nobody wanted it in time
+    }
+    std::shared_ptr<PageRenderer> unwanted;
+    {
+        const std::lock_guard lock(m_mutex);
+        unwanted = std::move(m_renderer);
+    }
+    // Stopped and waited for here, off the main thread; a view that asks now starts its own.
+    unwanted.reset();
 }
 
 }  // namespace Platform

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 
@@ -72,6 +73,8 @@ public:
     /// Where the program is looked for.
     static std::filesystem::path ProgramPath();
 
+    class Ahead;
+
 private:
     using Deadline = std::chrono::steady_clock::time_point;
 
@@ -95,6 +98,35 @@ private:
     bool m_ready = false;
     bool m_failed = false;
     bool m_reaped = false;
+};
+
+/// A renderer started before any page is known, as the program takes longer to start than a nearby server to
+/// send a page: the first web view takes it. The display provides one as a service when it is attached. The
+/// program is stopped and waited for when it has waited `limit` for a view, when it ends by itself, and when
+/// this goes.
+class PageRenderer::Ahead {
+public:
+    /// Starts the program. If it cannot be started, there is none to take.
+    explicit Ahead(std::chrono::milliseconds limit = std::chrono::minutes(1));
+    Ahead(const Ahead&) = delete;
+    Ahead& operator=(const Ahead&) = delete;
+    ~Ahead();
+
+    /// The renderer, the first time, if it is still waiting. Main thread only.
+    std::shared_ptr<PageRenderer> Take();
+    /// The waiting program's process, else 0.
+    pid_t Id();
+
+private:
+    /// On the watcher: until the renderer is taken or this goes, with its own copy of the channel.
+    void Watch(int channel, std::chrono::milliseconds limit);
+    void Wake() const;
+
+    std::mutex m_mutex;
+    std::shared_ptr<PageRenderer> m_renderer;
+    /// Wakes the watcher.
+    int m_wake = -1;
+    std::thread m_watcher;
 };
 
 }  // namespace Platform

@@ -4,6 +4,7 @@
 
 #include "platform/core/log.h"
 #include "platform/engine/component_registry.h"
+#include "platform/engine/services.h"
 #include "platform/engine/template_fields.h"
 #include "platform/ui/page_renderer.h"
 
@@ -39,10 +40,11 @@ struct WebView::Page {
 };
 
 WebView::WebView() {
-    // Started with the view, so that it is ready by the time the first page has been fetched. If it cannot
-    // be, the first load says why.
+    // The display's, or one started with the view, so that it is ready by the time the first page has been
+    // fetched. If it cannot be started, the first load says why.
+    if (auto* const ahead = GetServices().Find<PageRenderer::Ahead>()) m_spare = ahead->Take();
     try {
-        m_spare = std::make_shared<PageRenderer>();
+        if (!m_spare) m_spare = std::make_shared<PageRenderer>();
     } catch (const std::runtime_error&) {
     }
 }

@@ -11,6 +11,7 @@
 
 #include "pixels.h"
 #include "platform/core/text.h"
+#include "platform/engine/services.h"
 #include "platform/ui/page_renderer.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/rect_transform.h"
@@ -42,17 +43,23 @@ struct Site {
     }};
 };
 
-/// The page renderers that this process has started and not yet waited for, by `ps`.
+/// The page renderers that this process has started and not yet waited for, by `ps`: an ended one that has
+/// not been waited for is listed by its short name.
 std::vector<std::string> Renderers() {
     const std::string command = fmt::format("ps -o stat=,args= --ppid {}", getpid());
     std::vector<std::string> found;
     FILE* const listing = popen(command.c_str(), "r");
     for (char line[512]; fgets(line, sizeof line, listing);) {
-        if (std::string_view(line).find("orvi-page-renderer") != std::string_view::npos)
+        if (std::string_view(line).find("orvi-page-rende") != std::string_view::npos)
             found.emplace_back(line);
     }
     pclose(listing);
     return found;
+}
+
+/// Whether it has been waited for, or is still there, as a zombie perhaps.
+bool IsGone(pid_t process) {
+    return !std::filesystem::exists(fmt::format("/proc/{}", process));
 }
 
 /// Processor time that a process has used, in seconds.
@@ -331,6 +338,41 @@ TEST_F(WebViewTest, TheRendererIsConfinedAndEndsWithItsView) {
     Step();
     EXPECT_THAT(Renderers(), IsEmpty());
     slowMayAnswer.set_value();
+}
+
+TEST_F(WebViewTest, TheFirstViewTakesTheRendererStartedAheadWhichElseEndsOnItsOwn) {
+    files["/"] = "<p>ahead</p>";
+    auto& ahead = GetServices().Provide<PageRenderer::Ahead>(std::make_shared<PageRenderer::Ahead>());
+    const pid_t started = ahead.Id();
+    ASSERT_NE(started, 0);
+    auto& second =
+        *Show(R"({"name": "second", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
+             .GetComponent<WebView>();
+    EXPECT_EQ(ahead.Id(), 0);
+    EXPECT_EQ(ahead.Take(), nullptr);
+    second.Show();
+    second.Load(server.Url("/"));
+    ASSERT_TRUE(StepUntil([&] { return second.RendererId() != 0; }));
+    EXPECT_EQ(second.RendererId(), started);
+    ASSERT_TRUE(StepUntil([&] { return second.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(second.CurrentState(), WebView::State::Loaded);
+    EXPECT_TRUE(IsGone(started));
+
+    // Untaken, it is stopped at its limit, or waited for as soon as its program dies.
+    PageRenderer::Ahead unwanted(std::chrono::milliseconds(300)), dying;
+    const pid_t late = unwanted.Id(), killed = dying.Id();
+    ASSERT_NE(late, 0);
+    ASSERT_NE(killed, 0);
+    kill(killed, SIGKILL);
+    EXPECT_TRUE(Eventually([&] { return IsGone(killed); }));
+    EXPECT_NE(unwanted.Id(), 0);
+    EXPECT_TRUE(Eventually([&] { return IsGone(late); }));
+    EXPECT_EQ(unwanted.Take(), nullptr);
+    EXPECT_EQ(dying.Take(), nullptr);
+
+    // One that goes while its program waits stops it.
+    const pid_t left = PageRenderer::Ahead().Id();
+    EXPECT_TRUE(IsGone(left));
 }
 
 }  // namespace
