@@ -2,12 +2,14 @@
 // starts it. Its channel is descriptor 3; it answers each request there (platform/ui/page_protocol.h) and
 // ends when the channel closes, or with its parent. It limits itself before it reads a page.
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -81,6 +83,17 @@ std::optional<Bytes> Receive() {
     return body;
 }
 
+/// A page's bitmap is written to fresh memory, which costs a fault for each page of it while its page waits.
+/// Freed memory is kept instead, and enough for most pages' bitmaps and answers is touched now.
+void ReadyMemory() {
+    constexpr std::size_t room = 12 << 20, pageSize = 4096;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[room]);
+    volatile std::uint8_t* const bytes = block.get();
+    for (std::size_t at = 0; at < room; at += pageSize) bytes[at] = 0;
+}
+
 /// Finds the fonts and lays out a page before the first request, which has a time limit, and which is then
 /// answered the sooner.
 void WarmUp() {
@@ -122,6 +135,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     WarmUp();
+    ReadyMemory();
     Send(AsBytes(ready));
     while (const std::optional<Bytes> body = Receive()) {
         Answer answer;

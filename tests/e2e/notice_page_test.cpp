@@ -79,7 +79,7 @@ TEST_F(NoticePageTest, DecliningWhileThePageIsPaintedReachesTheGame) {
     Click("startBtn");
     EXPECT_TRUE(ReachesBuild(2));
     EXPECT_THAT(launcher->Errors(), Not(HasSubstr("the web view cannot show its page")));
-    EXPECT_THAT(RenderersOf(launcher->Id()), IsEmpty());
+    EXPECT_TRUE(Testing::Eventually([&] { return RenderersOf(launcher->Id()).empty(); }));
 }
 
 TEST_F(NoticePageTest, TheRendererDiesWithTheLauncher) {

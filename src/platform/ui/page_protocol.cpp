@@ -39,6 +39,14 @@ public:
         Point({box.width, box.height});
     }
     void Raw(ByteView bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    void Pixels(std::span<const std::uint32_t> pixels) {
+        const std::size_t at = m_bytes.size();
+        m_bytes.resize(at + pixels.size() * 4);
+        std::uint8_t* out = m_bytes.data() + at;
+        for (const std::uint32_t pixel : pixels) {
+            for (int shift = 0; shift < 32; shift += 8) *out++ = static_cast<std::uint8_t>(pixel >> shift);
+        }
+    }
     void Blob(ByteView bytes) {
         Size(bytes.size());
         Raw(bytes);
@@ -126,44 +134,46 @@ void WritePixels(Writer& writer, std::span<const std::uint32_t> pixels) {
     const auto flush = [&](std::size_t end) {
         if (literal == end) return;
         writer.Size(end - literal);
-        for (std::size_t i = literal; i < end; ++i) writer.Integer(pixels[i]);
+        writer.Pixels(pixels.subspan(literal, end - literal));
     };
     for (std::size_t i = 0; i < pixels.size();) {
+        const std::uint32_t pixel = pixels[i];
         std::size_t same = 1;
-        while (i + same < pixels.size() && pixels[i + same] == pixels[i]) ++same;
+        while (i + same < pixels.size() && pixels[i + same] == pixel) ++same;
         if (same < shortestRepeat) {
             i += same;
             continue;
         }
         flush(i);
         writer.Size(repeatBit | same);
-        writer.Integer(pixels[i]);
+        writer.Integer(pixel);
         i += same;
         literal = i;
     }
     flush(pixels.size());
 }
 
-std::vector<std::uint32_t> ReadPixels(Reader& reader, std::size_t count) {
-    std::vector<std::uint32_t> pixels;
-    pixels.reserve(count);
-    while (pixels.size() < count) {
+std::vector<std::uint32_t> ReadPixels(Reader& reader, std::size_t count, std::vector<std::uint32_t> pixels) {
+    pixels.resize(count);
+    for (std::size_t filled = 0; filled < count;) {
         const auto tag = reader.Integer<std::uint32_t>();
-        const std::size_t run = tag & ~repeatBit, left = count - pixels.size();
+        const std::size_t run = tag & ~repeatBit, left = count - filled;
         if (run == 0 || run > left)
             throw std::runtime_error(fmt::format("a run of {} pixels where {} are left", run, left));
+        const auto at = pixels.begin() + static_cast<std::ptrdiff_t>(filled);
         if ((tag & repeatBit) != 0) {
-            pixels.insert(pixels.end(), run, Premultiplied(reader.Integer<std::uint32_t>()));
-            continue;
+            std::fill_n(at, run, Premultiplied(reader.Integer<std::uint32_t>()));
+        } else {
+            const std::uint8_t* in = reader.Take(run * 4).data();
+            for (auto pixel = at; pixel != at + static_cast<std::ptrdiff_t>(run); ++pixel, in += 4)
+                *pixel = Premultiplied(in[0] | in[1] << 8 | in[2] << 16 | std::uint32_t{in[3]} << 24);
         }
-        const ByteView bytes = reader.Take(run * 4);
-        for (std::size_t i = 0; i < run; ++i)
-            pixels.push_back(Premultiplied(ReadLittleEndian<std::uint32_t>(bytes, i * 4)));
+        filled += run;
     }
     return pixels;
 }
 
-Painting ReadPainting(Reader& reader, const Request& request) {
+Painting ReadPainting(Reader& reader, const Request& request, std::vector<std::uint32_t> room) {
     Painting painting;
     painting.height = reader.Float("a page height of");
     const auto width = static_cast<int>(reader.Size(Picture::maxSide, "a bitmap width of"));
@@ -174,8 +184,8 @@ Painting ReadPainting(Reader& reader, const Request& request) {
     if (rows < 1 || painting.height < 0 || painting.height * request.density > static_cast<float>(rows) + 1)
         throw std::runtime_error(
             fmt::format("a bitmap of {} rows for a page {} high", rows, painting.height));
-    painting.bitmap =
-        Picture::FromPixels(width, rows, ReadPixels(reader, static_cast<std::size_t>(width) * rows));
+    painting.bitmap = Picture::FromPixels(
+        width, rows, ReadPixels(reader, static_cast<std::size_t>(width) * rows, std::move(room)));
 
     const std::size_t count = reader.Size(mostWords, "a count of words of");
     painting.words.reserve(std::min<std::size_t>(count, 1024));
@@ -254,7 +264,7 @@ std::size_t LargestAnswer(const Request& request) {
     return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
 }
 
-Answer DecodeAnswer(ByteView body, const Request& request) {
+Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room) {
     if (body.size() > LargestAnswer(request)) throw std::runtime_error("an answer is too large");
     Reader reader(body);
     Answer answer;
@@ -275,7 +285,7 @@ Answer DecodeAnswer(ByteView body, const Request& request) {
             if (answer.refusal.empty()) throw std::runtime_error("a refusal without a reason");
             break;
         case Kind::Painting:
-            answer.painting = ReadPainting(reader, request);
+            answer.painting = ReadPainting(reader, request, std::move(room));
             break;
         default:
             throw std::runtime_error("an answer of an unknown kind");

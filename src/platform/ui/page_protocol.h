@@ -75,8 +75,9 @@ Request DecodeRequest(ByteView body);
 Bytes EncodeAnswer(const Answer& answer);
 /// The largest body of an answer to `request`.
 std::size_t LargestAnswer(const Request& request);
-/// Throws `std::runtime_error` for anything but a whole answer that fits `request`.
-Answer DecodeAnswer(ByteView body, const Request& request);
+/// Throws `std::runtime_error` for anything but a whole answer that fits `request`. A bitmap's pixels go into
+/// `room` if it is large enough: memory that has been written to already is the quicker to fill.
+Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room = {});
 
 /// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
 std::string EncodeUrl(std::string_view url);

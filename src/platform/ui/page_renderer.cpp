@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <system_error>
@@ -130,8 +132,19 @@ PageRenderer::~PageRenderer() {
     m_stopping.request_stop();
     shutdown(m_channel, SHUT_RDWR);
     if (m_worker.joinable()) m_worker.join();
-    Stop(false);
     close(m_channel);
+    if (m_reaped) return;
+    // A process takes milliseconds to end, which no frame should wait for.
+    const auto stop = [id = m_id] {
+        kill(id, SIGKILL);  // it has not been waited for, so the process is still this one
+        while (waitpid(id, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    };
+    try {
+        std::thread(stop).detach();
+    } catch (const std::system_error&) {
+        stop();
+    }
 }
 
 std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
@@ -216,10 +229,15 @@ Answer PageRenderer::Talk(const Request& request) {
     }
     const Deadline deadline = std::chrono::steady_clock::now() + answerLimit;
     Write(Frame(EncodeRequest(request)), deadline);
+    // Room for a bitmap as high as the view, written to while the program paints.
+    const float rows =
+        std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F, float{Picture::maxSide});
+    std::vector<std::uint32_t> room(static_cast<std::size_t>(BitmapWidth(request)) *
+                                    static_cast<std::size_t>(rows));
     const Bytes answer = ReadFrame(LargestAnswer(request), deadline,
                                    fmt::format("to answer within {} s", answerLimit.count()));
     try {
-        return DecodeAnswer(answer, request);
+        return DecodeAnswer(answer, request, std::move(room));
     } catch (const std::exception& error) {
         throw Failure(fmt::format("answered nonsense ({})", error.what()));
     }

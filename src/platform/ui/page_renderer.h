@@ -56,7 +56,7 @@ public:
     PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
-    /// Stops the program if it still runs, and waits for it to end.
+    /// Stops the program if it still runs, and has it waited for on a thread of its own.
     ~PageRenderer();
 
     /// Fetches the page unless it has it, has the program lay it out, fetches the files that the program

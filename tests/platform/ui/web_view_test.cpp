@@ -336,7 +336,7 @@ TEST_F(WebViewTest, TheRendererIsConfinedAndEndsWithItsView) {
     EXPECT_THAT(Renderers(), testing::SizeIs(1));
     view.Owner().Destroy();
     Step();
-    EXPECT_THAT(Renderers(), IsEmpty());
+    EXPECT_TRUE(Eventually([] { return Renderers().empty(); }));
     slowMayAnswer.set_value();
 }
 
@@ -356,7 +356,7 @@ TEST_F(WebViewTest, TheFirstViewTakesTheRendererStartedAheadWhichElseEndsOnItsOw
     EXPECT_EQ(second.RendererId(), started);
     ASSERT_TRUE(StepUntil([&] { return second.CurrentState() != WebView::State::Loading; }));
     EXPECT_EQ(second.CurrentState(), WebView::State::Loaded);
-    EXPECT_TRUE(IsGone(started));
+    EXPECT_TRUE(Eventually([&] { return IsGone(started); }));
 
     // Untaken, it is stopped at its limit, or waited for as soon as its program dies.
     PageRenderer::Ahead unwanted(std::chrono::milliseconds(300)), dying;
@@ -372,7 +372,7 @@ TEST_F(WebViewTest, TheFirstViewTakesTheRendererStartedAheadWhichElseEndsOnItsOw
 
     // One that goes while its program waits stops it.
     const pid_t left = PageRenderer::Ahead().Id();
-    EXPECT_TRUE(IsGone(left));
+    EXPECT_TRUE(Eventually([&] { return IsGone(left); }));
 }
 
 }  // namespace
