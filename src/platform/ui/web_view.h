@@ -1,9 +1,9 @@
 // Shows a web page: HTML, style sheets and PNG pictures, fetched over http or https. It runs no scripts
 // and reads no local files. `color` is what lies behind the page. Main thread only.
 //
-// The page is laid out and painted by a page renderer program for each page (page_renderer.h), so that a
-// page that crashes or hangs the layout costs only that page: it then fails as a page that could not be
-// fetched does. Frames go on meanwhile.
+// The page is laid out and painted by a page renderer program for each page (page_renderer.h; the first view
+// takes the one that the display started ahead), so that a page that crashes or hangs the layout costs only
+// that page: it then fails as a page that could not be fetched does. Frames go on meanwhile.
 #pragma once
 
 #include <sys/types.h>
