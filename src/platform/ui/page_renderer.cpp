@@ -72,6 +72,13 @@ Failure SystemError(const char* what, int error = errno) {
     return Failure(fmt::format("{}: {}", what, std::generic_category().message(error)));
 }
 
+/// A child that has not been waited for, so that its number is still its own.
+void KillAndWait(pid_t id) {
+    kill(id, SIGKILL);
+    while (waitpid(id, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 std::string HowItEnded(int status) {
     if (!WIFSIGNALED(status)) return fmt::format("ended with status {}", WEXITSTATUS(status));
     const char* const name = sigdescr_np(WTERMSIG(status));
@@ -135,15 +142,10 @@ PageRenderer::~PageRenderer() {
     close(m_channel);
     if (m_reaped) return;
     // A process takes milliseconds to end, which no frame should wait for.
-    const auto stop = [id = m_id] {
-        kill(id, SIGKILL);  // it has not been waited for, so the process is still this one
-        while (waitpid(id, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    };
     try {
-        std::thread(stop).detach();
+        std::thread(KillAndWait, m_id).detach();
     } catch (const std::system_error&) {
-        stop();
+        KillAndWait(m_id);
     }
 }
 
@@ -311,9 +313,7 @@ std::string PageRenderer::Stop(bool ending) {
         if (std::chrono::steady_clock::now() >= grace) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    kill(m_id, SIGKILL);  // it has not been waited for, so the process is still this one
-    while (waitpid(m_id, &status, 0) < 0 && errno == EINTR) {
-    }
+    KillAndWait(m_id);
     m_reaped = true;
     return "was stopped";
 }
@@ -378,7 +378,7 @@ void PageRenderer::Ahead::Watch(int channel, std::chrono::milliseconds limit) {
         const std::lock_guard lock(m_mutex);
         unwanted = std::move(m_renderer);
     }
-    // Stopped and waited for here, off the main thread; a view that asks now starts its own.
+    // Stopped here, off the main thread; a view that asks now starts its own.
     unwanted.reset();
 }
 
