@@ -27,6 +27,10 @@ Rect DrawItem::Bounds() const {
     } else {
         local = std::get<BoxShape>(shape).rect;
     }
+    return ScreenBounds(local);
+}
+
+Rect DrawItem::ScreenBounds(const Rect& local) const {
     return Clipped(SnapToPixels(placement.ToScreen(local)), *this);
 }
 
@@ -49,15 +53,21 @@ bool DrawItem::IsTransparent() const {
     return box.color.a <= 0 && box.gradientEnd.value_or(box.color).a <= 0;
 }
 
-bool DrawItem::Hides(const Rect& area) const {
+std::optional<std::array<Rect, 2>> DrawItem::SolidBands() const {
     const auto* const box = std::get_if<BoxShape>(&shape);
-    if (!box || box->color.a < 1) return false;
-    if (box->picture ? !box->pictureIsOpaque : box->gradientEnd.value_or(box->color).a < 1) return false;
+    if (!box || box->color.a < 1) return std::nullopt;
+    if (box->picture ? !box->pictureIsOpaque : box->gradientEnd.value_or(box->color).a < 1)
+        return std::nullopt;
     // Whatever its corners leave open, a rounded box is solid in an upright and in a level band.
     const Rect outer = Bounds();
     const Rect inner = outer.Grown(-box->cornerRadius * std::max(placement.scale.x, placement.scale.y));
-    return Rect{inner.x, outer.y, inner.width, outer.height}.Covers(area) ||
-           Rect{outer.x, inner.y, outer.width, inner.height}.Covers(area);
+    return std::array{Rect{inner.x, outer.y, inner.width, outer.height},
+                      Rect{outer.x, inner.y, outer.width, inner.height}};
+}
+
+bool DrawItem::Hides(const Rect& area) const {
+    const auto bands = SolidBands();
+    return bands && ((*bands)[0].Covers(area) || (*bands)[1].Covers(area));
 }
 
 }  // namespace Platform

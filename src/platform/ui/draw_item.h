@@ -1,10 +1,12 @@
 // One thing to draw, as a plain value: equal items paint equal pixels. Main thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "platform/ui/color.h"
 #include "platform/ui/picture.h"
@@ -12,6 +14,10 @@
 #include "platform/ui/text_layout.h"
 
 namespace Platform {
+
+namespace PageProtocol {
+struct Word;
+}
 
 struct BoxShape {
     Rect rect;
@@ -47,10 +53,14 @@ struct TextShape {
     bool operator==(const TextShape&) const = default;
 };
 
-/// Text that a picture beneath it shows already, as a page's bitmap does: it paints nothing, and is there to
-/// be read.
+/// Words that a picture beneath them shows already, as a page's bitmap does: they paint nothing, and are
+/// there to be read. However many there are, they are one item, which frames compare by the address of the
+/// list: once drawn, a list never changes.
 struct PaintedText {
-    std::string text;
+    std::shared_ptr<const std::vector<PageProtocol::Word>> words;
+    /// Added to each word's box.
+    Vector2 offset;
+    /// Where the words show: each is cut to it, and one wholly outside it is left out.
     Rect rect;
 
     bool operator==(const PaintedText&) const = default;
@@ -62,8 +72,13 @@ struct DrawItem {
     /// Whole pixels, outside which it paints nothing.
     Rect PaintBounds() const;
     bool IsTransparent() const;
+    /// Where nothing beneath it shows: an upright and a level band, each of which hides whatever lies wholly
+    /// within it. None when it lets anything through.
+    std::optional<std::array<Rect, 2>> SolidBands() const;
     /// Whether nothing beneath it shows anywhere in `area`.
     bool Hides(const Rect& area) const;
+    /// The pixels that a rectangle in local units takes up, within the clip.
+    Rect ScreenBounds(const Rect& local) const;
 
     bool operator==(const DrawItem&) const = default;
 

@@ -120,10 +120,11 @@ void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
                     static_cast<float>(bitmap.Height()) / density};
     items.push_back({BoxShape{.rect = area, .picture = std::move(picture)}, view, shown});
 
-    // The bitmap shows the words; they are there to be read.
-    for (const Word& word : page.words) {
-        const Rect box = word.box.Moved({0, -scroll});
-        if (!box.Intersection(shown).IsEmpty()) items.push_back({PaintedText{word.text, box}, view, shown});
+    // The bitmap shows the words; they are there to be read. All of them are one item, however many there
+    // are, so that a frame costs no more for them.
+    if (!page.words.empty()) {
+        auto words = std::shared_ptr<const std::vector<Word>>(m_page, &page.words);
+        items.push_back({PaintedText{std::move(words), {0, -scroll}, shown}, view, shown});
     }
     if (page.height > view.size.y) items.push_back({ScrollBar(view.size, page.height, m_scroll), view});
 }

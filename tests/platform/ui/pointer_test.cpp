@@ -1,9 +1,12 @@
 #include "platform/ui/pointer.h"
 
+#include <chrono>
+
 #include "platform/engine/component_registry.h"
 #include "platform/ui/basic_label.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/page_protocol.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_reader.h"
 #include "platform/ui/slider.h"
@@ -24,6 +27,33 @@ struct Counter : Component {
 };
 
 const bool registered = RegisterComponent<Counter>("Counter", {{"Count", &Counter::Count}});
+
+/// A word "w" on every pixel of its rectangle, as a page's bitmap would show them: all in one item, or each
+/// in an item of its own.
+struct Words final : Graphic {
+    void Draw(const Placement& placement, std::vector<DrawItem>& items) override {
+        const Rect area = placement.LocalRect();
+        if (!list) {
+            auto words = std::make_shared<std::vector<PageProtocol::Word>>();
+            for (float y = 0; y < area.height; ++y) {
+                for (float x = 0; x < area.width; ++x) words->push_back({"w", {x, y, 1, 1}});
+            }
+            list = std::move(words);
+        }
+        if (together) {
+            items.push_back({PaintedText{list, {}, area}, placement, area});
+            return;
+        }
+        for (const auto& word : *list) {
+            items.push_back(
+                {PaintedText{std::make_shared<std::vector<PageProtocol::Word>>(1, word), {}, area}, placement,
+                 area});
+        }
+    }
+
+    std::shared_ptr<const std::vector<PageProtocol::Word>> list;
+    bool together = true;
+};
 
 struct PointerTest : UiTest {
     /// In the middle of the screen, with a child for its caption.
@@ -144,6 +174,24 @@ TEST_F(PointerTest, TextIsVisibleUnlessSwitchedOffOrBehindSomethingOpaque) {
     label.color.a = 1;
     label.Owner().localPosition = {0, 500, 0};
     EXPECT_THAT(VisibleTexts(), IsEmpty());
+}
+
+TEST_F(PointerTest, EveryWordOfAFullScreenIsReadInOnePassUnlessSomethingOpaqueHidesIt) {
+    using Clock = std::chrono::steady_clock;
+    ShowOne<Image>(R"("type": "Image", "color": "#000")");
+    auto& words =
+        Show(R"({"name": "words", "components": [{"type": "RectTransform"}]})").AddComponent<Words>();
+    Show(R"({"name": "half", "components": [{"type": "RectTransform", "anchor": [0.5, 0, 1, 1]},
+                                             {"type": "Image", "color": "#fff"}]})");
+    for (const bool together : {true, false}) {
+        words.together = together;
+        const auto start = Clock::now();
+        const std::vector<std::string> texts = VisibleTexts();
+        // Pairs of items would take minutes.
+        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10.0) << together;
+        ASSERT_THAT(texts, testing::SizeIs(1)) << together;
+        EXPECT_EQ(std::ranges::count(texts[0], 'w'), 200 * 200) << together;
+    }
 }
 
 }  // namespace

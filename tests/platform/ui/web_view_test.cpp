@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -17,6 +19,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_reader.h"
+#include "platform/ui/ui_frame.h"
 #include "support/http_test_server.h"
 #include "support/ui_test.h"
 
@@ -170,6 +173,38 @@ TEST_F(WebViewTest, IsLaidOutAgainForANewSizeAndKeepsTheOldPaintingMeanwhile) {
     EXPECT_TRUE(StepUntil([&] { return Extent(RenderScreen(), red).width == 100; }));
     EXPECT_EQ(view.CurrentState(), WebView::State::Loaded);
     EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+}
+
+TEST_F(WebViewTest, APageOfManySmallWordsIsReadOnceAsItStandsAndFramesStayShort) {
+    constexpr int words = 20'000;
+    std::string page = "<body style='margin: 0; width: 1000px; font-size: 1px; line-height: 1px'>";
+    for (int word = 0; word < words; ++word) page += "a ";
+    files["/"] = page;
+    // Wide enough that the whole page shows.
+    view.zoom = 0.25F;
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+
+    // As the window and the console do each frame.
+    using Clock = std::chrono::steady_clock;
+    Renderer renderer;
+    std::string screen;
+    std::vector<double> frames;
+    const auto drawing = GetEngine().drawPhase.Subscribe([&] {
+        const auto start = Clock::now();
+        renderer.Draw(UiFrame::Compose());
+        screen = DescribeScreen();
+        frames.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    });
+    for (int frame = 0; frame < 11; ++frame) Step();
+    EXPECT_EQ(std::ranges::count(screen, 'a'), words);
+    EXPECT_EQ(std::ranges::count(screen, '|'), 0);
+
+    // Reading the page costs far less than a pair of words at a time would, and a frame that has not
+    // changed is not read again.
+    const double first = frames.front();
+    std::ranges::sort(frames);
+    EXPECT_LT(first, 2.0);
+    EXPECT_LT(frames[frames.size() / 2], first / 10);
 }
 
 TEST_F(WebViewTest, ReadsNoLocalFiles) {
