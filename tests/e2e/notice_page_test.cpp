@@ -1,5 +1,6 @@
 // A notice page that breaks the program that paints it, as a player meets it: it costs only the page.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -45,6 +46,20 @@ TEST_F(NoticePageTest, AGoodPageIsPaintedAndItsRendererEnds) {
     EXPECT_TRUE(Shows("Party rooms for eight"));
     EXPECT_TRUE(Testing::Eventually([&] { return RenderersOf(launcher->Id()).empty(); }));
     Click("startBtn");
+    EXPECT_TRUE(ReachesBuild(2));
+}
+
+TEST_F(NoticePageTest, APageOfManySmallWordsIsReadAndLeftAtOnce) {
+    std::string page = "<body style='font-size: 1px'>";
+    for (int word = 0; word < 20'000; ++word) page += "a ";
+    Offer(page);
+    ASSERT_TRUE(Shows("a a a a a a a a"));
+    EXPECT_THAT(Screen(), HasSubstr("[LATER]"));
+    const auto clicked = std::chrono::steady_clock::now();
+    Click("LATER");
+    ASSERT_TRUE(Testing::Eventually([&] { return Screen().find("a a a a") == std::string::npos; }));
+    // Reading these words once took seconds, every frame.
+    EXPECT_LT(std::chrono::steady_clock::now() - clicked, std::chrono::seconds(3));
     EXPECT_TRUE(ReachesBuild(2));
 }
 
