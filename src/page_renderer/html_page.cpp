@@ -120,7 +120,7 @@ private:
     std::string DocumentText(ByteView bytes) {
         std::string_view text = AsText(bytes);
         if (text.starts_with("\uFEFF")) TakeCodePoint(text);
-        return m_variables.WithoutCircles(ReplaceAll(text, std::string_view("", 1), "\uFFFD"));
+        return m_variables.WithoutCircles(ReplaceAll(text, std::string_view("\0", 1), "\uFFFD"));
     }
 
     std::string Resolve(const char* reference, const char* base) const {

@@ -136,7 +136,7 @@ void TryIfAsked(std::string_view page, Request& request) {
         const sockaddr_in address{.sin_family = AF_INET,
                                   .sin_port = htons(static_cast<std::uint16_t>(std::stoi(argument))),
                                   .sin_addr = {htonl(INADDR_LOOPBACK)}};
-        connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        (void)connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address);
         close(connection);
     } else if (act == "fork") {
         const pid_t child = fork();

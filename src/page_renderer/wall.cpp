@@ -129,6 +129,15 @@ void ConfineReading(const std::vector<std::string>& folders) {
 
 // ---- The system call filter ----
 
+// The argument checks of a rule, built here: libseccomp's macros for them are C.
+scmp_arg_cmp Equals(unsigned int argument, scmp_datum_t value) {
+    return {.arg = argument, .op = SCMP_CMP_EQ, .datum_a = value, .datum_b = 0};
+}
+
+scmp_arg_cmp MaskedEquals(unsigned int argument, scmp_datum_t mask, scmp_datum_t value) {
+    return {.arg = argument, .op = SCMP_CMP_MASKED_EQ, .datum_a = mask, .datum_b = value};
+}
+
 class Filter {
 public:
     Filter() : m_filter(seccomp_init(SCMP_ACT_KILL_PROCESS)) {
@@ -165,7 +174,7 @@ void FilterCalls() {
     Filter filter;
     // The channel and the log; a sanitizer also writes to pipes of its own, to test memory.
     for (const int written : {standardError, channel})
-        filter.Allow(SCMP_SYS(write), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(written))});
+        filter.Allow(SCMP_SYS(write), {Equals(0, static_cast<scmp_datum_t>(written))});
     if (sanitized) {
         filter.Allow(SCMP_SYS(write));
         filter.Allow(SCMP_SYS(pipe2));
@@ -175,31 +184,31 @@ void FilterCalls() {
 
     // Files, for reading only: fonts that the warm-up did not need, and the clock's zone.
     constexpr scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
-    filter.Allow(SCMP_SYS(openat), {SCMP_A2(SCMP_CMP_MASKED_EQ, writing, 0)});
-    filter.Allow(SCMP_SYS(open), {SCMP_A1(SCMP_CMP_MASKED_EQ, writing, 0)});
+    filter.Allow(SCMP_SYS(openat), {MaskedEquals(2, writing, 0)});
+    filter.Allow(SCMP_SYS(open), {MaskedEquals(1, writing, 0)});
     // The font library marks what it opens to be closed on an exec.
     for (const int command : {F_GETFD, F_SETFD, F_GETFL})
-        filter.Allow(SCMP_SYS(fcntl), {SCMP_A1(SCMP_CMP_EQ, static_cast<scmp_datum_t>(command))});
+        filter.Allow(SCMP_SYS(fcntl), {Equals(1, static_cast<scmp_datum_t>(command))});
     for (const int call : {SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(access),
                            SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
         filter.Allow(call);
 
     // Memory, none of it made executable.
-    filter.Allow(SCMP_SYS(mmap), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
-    filter.Allow(SCMP_SYS(mprotect), {SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)});
+    filter.Allow(SCMP_SYS(mmap), {MaskedEquals(2, PROT_EXEC, 0)});
+    filter.Allow(SCMP_SYS(mprotect), {MaskedEquals(2, PROT_EXEC, 0)});
     for (const int call : {SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk)})
         filter.Allow(call);
 
     // Threads of its own, which the fonts' library starts: a new process never. Without clone3, whose
     // flags lie out of a filter's reach, the C library falls back on clone.
-    filter.Allow(SCMP_SYS(clone), {SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)});
+    filter.Allow(SCMP_SYS(clone), {MaskedEquals(0, CLONE_THREAD, CLONE_THREAD)});
     filter.Refuse(SCMP_SYS(clone3), ENOSYS);
     for (const int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
                            SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid), SCMP_SYS(gettid)})
         filter.Allow(call);
 
     // Signals, to itself only: an abort, and the sanitizers' own.
-    filter.Allow(SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(getpid()))});
+    filter.Allow(SCMP_SYS(tgkill), {Equals(0, static_cast<scmp_datum_t>(getpid()))});
     for (const int call : {SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
                            SCMP_SYS(sigaltstack), SCMP_SYS(restart_syscall)})
         filter.Allow(call);

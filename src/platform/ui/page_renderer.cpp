@@ -163,6 +163,7 @@ PageRenderer::PageRenderer() {
     char* const arguments[] = {program.data(), parent.data(), nullptr};
     std::vector<std::string> variables = RendererEnvironment();
     std::vector<char*> environment;
+    environment.reserve(variables.size() + 1);
     for (std::string& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
     const int error =
