@@ -88,6 +88,12 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     Process packing = Shell(pack);
     ASSERT_EQ(packing.Wait(), 0) << packing.Errors();
 
+    // The application to ship keeps its addresses, however the server chose its ports.
+    const auto shipped = [&] {
+        return ReadFileText(demo / "app/settings.json") +
+               ReadFileText(demo / "app/resources/ClientConfig.json");
+    };
+    const std::string before = shipped();
     Process serving = Shell(server);
     const fs::path serverLog = demo / "server.log";
     ASSERT_TRUE(Testing::Eventually([&] {
@@ -99,6 +105,7 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     EXPECT_THAT(playing.Errors(), AllOf(HasSubstr("GameClient ready build=2"), Not(HasSubstr("[error]"))));
     EXPECT_THAT(playing.Output(), HasSubstr("Double coins all weekend"));
     EXPECT_THAT(ReadFileText(serverLog), HasSubstr("200 GET /cdn/DefaultPackage-3.manifest"));
+    EXPECT_EQ(shipped(), before);
 
     Testing::WriteFile(NewsFile(), "<p>Triple coins all weekend</p>");
     Process changing = Shell(pack);
