@@ -114,6 +114,26 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     EXPECT_EQ(ReadFileText(demo / "cdn/DefaultPackage.version"), "3");
 }
 
+TEST(RunScriptTest, HelpPrintsItsOwnUsageAndStartsNothing) {
+    // Steps that leave a mark, in place of the real ones.
+    const Testing::TempDir folder;
+    fs::copy_file(ORVI_SOURCE_DIR "/run", folder / "run");
+    for (const char* step : {"install-packages", "build", "make-demo"}) {
+        Testing::WriteFile(folder / "scripts" / step, "#!/bin/sh\ntouch \"$(dirname \"$0\")/../started\"\n");
+        fs::permissions(folder / "scripts" / step, fs::perms::owner_all);
+    }
+    for (const std::vector<std::string>& flags :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--headless", "--help"}}) {
+        std::vector<std::string> command{"bash", folder / "run"};
+        command.insert(command.end(), flags.begin(), flags.end());
+        Process run(command);
+        EXPECT_EQ(run.Wait(), 0) << flags.back();
+        EXPECT_THAT(run.Output(), AllOf(StartsWith("Usage: ./run"), HasSubstr("--prepare"),
+                                        HasSubstr("goes to the launcher")));
+        EXPECT_FALSE(fs::exists(folder / "started")) << flags.back();
+    }
+}
+
 TEST(JsonMistakeTest, IsReportedAlikeByTheServerAndTheLauncherWithTheFile) {
     const Testing::Demo demo;
     const auto startServer = [&] {
