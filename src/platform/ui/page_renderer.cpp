@@ -392,6 +392,11 @@ std::shared_ptr<PageRenderer> PageRenderer::Ahead::Take() {
     return renderer;
 }
 
+void PageRenderer::Ahead::Dismiss() {
+    // Its end kills the program and has it waited for on a thread of its own.
+    Take().reset();
+}
+
 void PageRenderer::Ahead::Wake() const {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
