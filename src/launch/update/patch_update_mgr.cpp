@@ -13,6 +13,7 @@
 #include "platform/core/json.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/time.h"
 #include "services/sdk_android.h"
 #include "services/telemetry.h"
 
@@ -122,8 +123,14 @@ Routine PatchUpdateMgr::InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataOb
             co_await NextFrame();
             continue;
         }
-        // The error panel stays up meanwhile.
-        co_await WaitRealSeconds(pause.Next());
+        // The error panel stays up meanwhile, and its RETRY ends the pause. A press counts only between a
+        // failure and the next request, so each sends one at most; the pauses grow whether or not anyone
+        // pressed.
+        Wait pauseOrRetry([self, end = GetTime().RealTime() + pause.Next()] {
+            return !self || self->m_domainAskedAgain || GetTime().RealTime() >= end;
+        });
+        co_await pauseOrRetry;
+        self->m_domainAskedAgain = false;
         patchDataObj->setPatchErrorType(ErrorType::None);
         self->LoadDomainInfo(domain, patchDataObj);
     }
