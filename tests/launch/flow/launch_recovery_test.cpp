@@ -229,6 +229,12 @@ TEST_F(LaunchRecoveryTest, AfterAManifestFailureTheRetryFollowsTheVersionService
 TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
     const auto inTheWay = WriteFile(engine.dataFolder / "packages/DefaultPackage", "not a folder");
     Launch();
+    engine.Step();
+    const auto data = AppLaunchManager::Instance()->GetPatchDataObj();
+    std::string steps;
+    data->NotGCPropertyChanged.Add([&](DataObj&, std::string_view name) {
+        if (name == "patchStep") steps += ToString(data->patchStep()) + " ";
+    });
     ASSERT_TRUE(FailsWith(ErrorType::BigVersion));
     // At once, while the other two packages are still being initialised.
     fs::remove(inTheWay);
@@ -237,7 +243,11 @@ TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
     std::erase_if(successes, [](const std::string& line) { return !line.ends_with("资源包初始化成功！"); });
     EXPECT_THAT(successes, ElementsAre(StartsWith("ScriptsPackage"), StartsWith("RawPackage"),
                                        StartsWith("DefaultPackage")));
-    // The failed pass reached the remote step as well, as the retry did.
+    // The failed pass reached the remote step as well, as the retry did: in the step shown and in the report.
+    EXPECT_EQ(
+        steps,
+        "FetchOnlineVersion CheckUpdate InitPackage AssetPackage ScriptPackage RawPackage InitRemotePackage "
+        "InitPackage AssetPackage ScriptPackage RawPackage InitRemotePackage LoadDll ");
     const std::string events = ReadFileText(engine.dataFolder / "services/analytics.jsonl");
     const auto reports = Split(Trim(events), '\n');
     EXPECT_EQ(std::ranges::count_if(reports,
