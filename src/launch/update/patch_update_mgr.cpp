@@ -126,14 +126,18 @@ Routine PatchUpdateMgr::InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataOb
         // The error panel stays up meanwhile, and its RETRY ends the pause. A press counts only between a
         // failure and the next request, so each sends one at most; the pauses grow whether or not anyone
         // pressed.
-        Wait pauseOrRetry([self, end = GetTime().RealTime() + pause.Next()] {
-            return !self || self->m_domainAskedAgain || GetTime().RealTime() >= end;
-        });
+        Wait pauseOrRetry = self->PauseUnlessAskedAgain(pause.Next());
         co_await pauseOrRetry;
         self->m_domainAskedAgain = false;
         patchDataObj->setPatchErrorType(ErrorType::None);
         self->LoadDomainInfo(domain, patchDataObj);
     }
+}
+
+Wait PatchUpdateMgr::PauseUnlessAskedAgain(float seconds) {
+    return Wait([self = Handle(this), end = GetTime().RealTime() + seconds] {
+        return !self || self->m_domainAskedAgain || GetTime().RealTime() >= end;
+    });
 }
 
 void PatchUpdateMgr::LoadDomainInfo(const ClientConfig::DomainInfo& domainInfo,

@@ -58,6 +58,8 @@ public:
 private:
     struct VersionRequest;
 
+    /// Ends after `seconds` of real time, or in the first frame after `AskDomainAgain`.
+    Platform::Wait PauseUnlessAskedAgain(float seconds);
     void OnDomainAnswer(const std::string& text, PatchDataObj& patchDataObj);
     void OnVersionAnswer(const std::string& text, const VersionRequest& request);
 

@@ -130,6 +130,7 @@ TEST(NetworkClockTest, TheFirstMeasurementAsksEveryServerAtOnceAndWaitsOnlyForTh
         std::atomic<int> silentAsked = 0;
         std::atomic<int> askedBeforeTheAnswer = -1;
         std::vector<std::unique_ptr<UdpResponder>> servers;
+        servers.reserve(16);
         for (int i = 0; i < 15; ++i) {
             servers.push_back(std::make_unique<UdpResponder>(0, [&](ByteView) {
                 ++silentAsked;
