@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -23,17 +22,9 @@ constexpr std::size_t packetSize = 48;
 constexpr std::size_t transmitSecondsOffset = 40;
 constexpr std::uint32_t secondsFrom1900To1970 = 2'208'988'800;
 
-/// The settings' name server, read on the main thread for the threads that look names up.
-std::optional<IPEndPoint> NameServer() {
-    const auto& nameServer = GetSettings().nameServer;
-    if (!nameServer) return std::nullopt;
-    return IPEndPoint::Parse(nameServer->host, nameServer->port);  // checked as the settings were read
-}
-
-std::int64_t Ask(const TimeServer& server, std::chrono::milliseconds timeout,
-                 const std::optional<IPEndPoint>& nameServer) {
+std::int64_t Ask(const TimeServer& server, std::chrono::milliseconds timeout) {
     constexpr std::array<std::uint8_t, packetSize> request{0x1B};  // version 3, client
-    const Bytes answer = UdpExchange(server.host, server.port, request, timeout, nameServer);
+    const Bytes answer = UdpExchange(server.host, server.port, request, timeout);
     if (answer.size() < packetSize) throw std::runtime_error(server.host + ": the answer is too short");
 
     std::uint32_t seconds = 0;
@@ -48,11 +39,10 @@ std::int64_t Ask(const TimeServer& server, std::chrono::milliseconds timeout,
 /// must not hold up quitting; `report` must therefore own whatever it touches.
 void AskEach(const std::vector<TimeServer>& servers, std::chrono::milliseconds timeout,
              const std::function<void(std::int64_t seconds, const std::string& error)>& report) {
-    const std::optional<IPEndPoint> nameServer = NameServer();
     for (const TimeServer& server : servers) {
-        std::thread([server, timeout, nameServer, report] {
+        std::thread([server, timeout, report] {
             try {
-                report(Ask(server, timeout, nameServer), {});
+                report(Ask(server, timeout), {});
             } catch (const std::exception& error) {
                 report(0, error.what());
             }
@@ -89,7 +79,7 @@ struct Race {
 
 std::int64_t GetNetworkTime(const TimeServer& server, std::chrono::milliseconds timeout) {
     try {
-        return Ask(server, timeout, NameServer());
+        return Ask(server, timeout);
     } catch (const std::exception& error) {
         Log::Info("获取网络时间失败: {}", error.what());
         return 0;
