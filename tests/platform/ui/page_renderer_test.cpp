@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,6 +151,16 @@ TEST_F(PageRendererTest, ARendererIsWalledInBeforeItReadsAPage) {
     EXPECT_THAT(status, HasSubstr("NoNewPrivs:\t1"));
     EXPECT_THAT(ReadAll(fmt::format("/proc/{}/limits", renderer)),
                 testing::ContainsRegex("Max open files +32 +32 +files"));
+    // Undumpable, its folder and environment are then for a privileged reader alone, and its files in /proc
+    // are root's.
+    struct stat own {};
+    ASSERT_EQ(stat(fmt::format("/proc/{}/environ", renderer).c_str(), &own), 0);
+    if (geteuid() != 0) {
+        EXPECT_EQ(own.st_uid, 0U);
+        view.Owner().Destroy();
+        Step();
+        GTEST_SKIP() << "only root may read the folder and the environment of a process that is not dumpable";
+    }
     EXPECT_EQ(fs::read_symlink(fmt::format("/proc/{}/cwd", renderer)), "/");
 
     // Only what finding fonts needs, and no more of the launcher's environment.
