@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -159,7 +159,7 @@ public:
         m_disks->Add(folder);
         const fs::path temporary = TemporaryBeside(path);
         try {
-            File file(temporary, File::Mode::Replace);
+            File file(temporary, File::Mode::CreateNew);
             m_batch.bytes += reader.CopyEntry(index, file);
         } catch (const std::exception&) {
             unlink(temporary.c_str());
@@ -182,9 +182,9 @@ private:
     static constexpr std::size_t maxBatchFiles = 4096;
     static constexpr std::uint64_t maxBatchBytes = 64 << 20;
 
-    static fs::path TemporaryBeside(const fs::path& target) {
-        static std::atomic<unsigned> counter;
-        return target.parent_path() / fmt::format(".{}-{}.unzip", getpid(), counter++);
+    // Hard to guess, and created anew, so that nothing put under the name beforehand is written through.
+    fs::path TemporaryBeside(const fs::path& target) {
+        return target.parent_path() / fmt::format(".{}-{:08x}{:08x}.unzip", getpid(), m_random(), m_random());
     }
 
     // Created once, as the unpacking itself creates no link that could lead a folder elsewhere later.
@@ -200,6 +200,7 @@ private:
     Existing m_existing;
     std::shared_ptr<Disks> m_disks;
     std::map<fs::path, fs::path> m_folders;
+    std::random_device m_random;
     Batch m_batch;
     /// Relative to the destination.
     std::set<fs::path> m_batchNames;
