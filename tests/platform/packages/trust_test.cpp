@@ -64,6 +64,15 @@ TEST_F(TrustTest, AManifestIsUsedOnlyIfSignedForThisKeyPackageAndVersion) {
     EXPECT_EQ(server.Requests("Pack.version").back().timeStamp, "1700000000");
 }
 
+TEST_F(TrustTest, AMissingSignatureIsReportedWithoutWaitingForItsManifest) {
+    Serve("2", {{"a", "genuine"}});
+    fs::remove(server.folder / "Pack-2.manifest.sig");
+    server.Script("Pack-2.manifest", {Fault::Stall});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THAT(UpdateManifest(), HasSubstr("status 404"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
 TEST_F(TrustTest, AKeptManifestAndItsSignatureSaveBothFetchesOnlyWhileTheyFitEachOther) {
     Serve("1", {{"a", "one"}});
     const fs::path published = server.folder / "Pack-1.manifest.sig";
