@@ -60,10 +60,11 @@ public:
         m_folder = fs::absolute(name);
         fs::copy(demo / "app", m_folder / "app", fs::copy_options::recursive);
         const fs::path log = m_folder / "server.log";
-        m_server = StartShell(fmt::format(
-            "exec '{}/orvi-devserver' --app '{}' --cdn '{}' --free-ports --address http://127.0.0.1:{} >'{}'",
-            ProgramFolder().string(), (m_folder / "app").string(), fs::canonical(demo / "cdn").string(),
-            m_proxy.Port(), log.string()));
+        m_server = StartShell(
+            fmt::format("exec '{}/orvi-devserver' --app '{}' --point '{}' --cdn '{}' --free-ports --address "
+                        "http://127.0.0.1:{} >'{}'",
+                        ProgramFolder().string(), (m_folder / "app").string(), (m_folder / "app").string(),
+                        fs::canonical(demo / "cdn").string(), m_proxy.Port(), log.string()));
         const std::regex listening("listening at http://127\\.0\\.0\\.1:([0-9]+)");
         for (const auto start = Watch::now();; std::this_thread::sleep_for(10ms)) {
             std::smatch port;
