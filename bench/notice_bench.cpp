@@ -272,8 +272,8 @@ constexpr std::array<HostilePage, 6> hostilePages{{
     {"32 style sheets of 4 MB", "/sheets", "Many large sheets"},
     {"100,000 words at 1px", "/words", "Many small words"},
     {"a picture sent at 1 byte/s", "/slow-picture", "One slow picture"},
-    {"a picture whose server never answers", "/silent-picture", "One silent server"},
-    {"a slow style sheet naming a slow picture", "/slow-sheet", "One slow sheet"},
+    {"a picture from a silent server", "/silent-picture", "One silent server"},
+    {"a slow sheet naming a slow picture", "/slow-sheet", "One slow sheet"},
 }};
 
 /// The page at `path`; `silentPort` is the server that takes connections and never answers.
