@@ -1,6 +1,17 @@
 #include "extend/zip.h"
 
+#include <fmt/core.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <limits>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <system_error>
+#include <thread>
 
 #include "extend/file_support.h"
 #include "extend/zip_archive.h"
@@ -8,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/engine/application.h"
+#include "platform/engine/main_thread.h"
 
 using namespace Platform;
 using namespace GlobalUtils::Detail;
@@ -54,34 +66,168 @@ void AddFolder(ZipWriter& writer, const std::string& folder, const fs::path& zip
     }
 }
 
-/// When it ends, all that was unpacked into the folder survives a power cut. One sync for the lot costs
-/// little more than none; one for each file would take seconds for a few thousand.
-class SyncWhenDone {
+/// Descriptors of the file systems that an unpacking writes to, each opened before anything is written there,
+/// so that a sync through it reports every failure to write back what the unpacking wrote.
+class Disks {
 public:
-    explicit SyncWhenDone(fs::path folder) : m_folder(std::move(folder)) {}
-    SyncWhenDone(const SyncWhenDone&) = delete;
-    ~SyncWhenDone() {
-        try {
-            if (IsFolder(m_folder)) File(m_folder, File::Mode::Read).SyncFileSystem();
-        } catch (const std::exception& error) {
-            Log::Error("{}", error.what());
+    void Add(const fs::path& folder) {
+        if (folder == m_lastFolder) return;
+        struct stat status {};
+        if (stat(folder.c_str(), &status) != 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot examine " + folder.string());
         }
+        if (!m_folders.contains(status.st_dev)) {
+            m_folders.try_emplace(status.st_dev, std::make_unique<File>(folder, File::Mode::Read));
+        }
+        m_lastFolder = folder;
+    }
+
+    /// Returns once all that was written to them, names included, would survive a power cut.
+    void Sync() const {
+        for (const auto& [device, folder] : m_folders) folder->SyncFileSystem();
     }
 
 private:
-    fs::path m_folder;
+    std::map<dev_t, std::unique_ptr<File>> m_folders;
+    fs::path m_lastFolder;  // archives tend to list a folder's files together
 };
 
-/// True when it wrote a file.
-bool Unpack(const ZipReader& reader, std::uint64_t index, const fs::path& destination, Existing existing) {
-    const ZipEntryTarget target = TargetOfZipEntry(reader.EntryName(index));
-    const fs::path path = CreateTargetFolder(destination, target) / target.fileName;
-    if (target.fileName.empty() || (existing == Existing::Keep && IsFile(path))) return false;
+/// Files written under temporary names, and the names that they are to get.
+struct Batch {
+    std::vector<std::pair<fs::path, fs::path>> files;
+    std::uint64_t bytes = 0;
 
-    AtomicFile file(path);
-    reader.CopyEntry(index, file);
-    file.Commit();
-    return true;
+    void Remove() {
+        for (const auto& [temporary, target] : files) unlink(temporary.c_str());
+        files.clear();
+    }
+};
+
+/// Any thread. Names the batch's files once their bytes are on the disk, so that a power cut leaves no short
+/// file under a name, and then, for the last batch, syncs the names too. The first sync of a later batch does
+/// that for an earlier one. A failed sync names no file of the batch.
+void Settle(const Disks& disks, Batch batch, bool last) {
+    if (!batch.files.empty()) {
+        try {
+            disks.Sync();
+        } catch (const std::exception&) {
+            batch.Remove();
+            throw;
+        }
+    }
+    std::exception_ptr failure;
+    for (const auto& [temporary, target] : batch.files) {
+        std::error_code error;
+        if (!failure) fs::rename(temporary, target, error);
+        if (failure || error) unlink(temporary.c_str());
+        if (error && !failure) {
+            failure = std::make_exception_ptr(fs::filesystem_error("cannot name", temporary, target, error));
+        }
+    }
+    if (last || failure) disks.Sync();
+    if (failure) std::rethrow_exception(failure);
+}
+
+/// Writes an archive's files in batches; `Settle` gives them their names. One sync for each batch costs
+/// little more than none, where one for each file would take seconds for a few thousand. Batches are kept
+/// small enough that a power cut in a long unpacking costs little of what was done.
+class Unpacking {
+public:
+    Unpacking(fs::path destination, Existing existing)
+        : m_destination(std::move(destination)), m_existing(existing), m_disks(std::make_shared<Disks>()) {}
+    Unpacking(const Unpacking&) = delete;
+    ~Unpacking() { m_batch.Remove(); }
+
+    /// Whether the batch must be settled before the entry is written: when it is full, or when the entry's
+    /// folder would take the place of one of its files, which the archive named first.
+    bool MustSettleBefore(const ZipEntryTarget& target) const {
+        if (m_batch.files.size() >= maxBatchFiles || m_batch.bytes >= maxBatchBytes) return true;
+        for (fs::path folder = target.folder; !folder.empty(); folder = folder.parent_path()) {
+            if (m_batchNames.contains(folder)) return true;
+        }
+        return false;
+    }
+
+    /// True when it wrote a file.
+    bool Write(const ZipReader& reader, std::uint64_t index, const ZipEntryTarget& target) {
+        const fs::path& folder = FolderOf(target);
+        const fs::path path = folder / target.fileName;
+        const fs::path name = target.folder / target.fileName;
+        if (target.fileName.empty()) return false;
+        if (m_existing == Existing::Keep && (IsFile(path) || m_batchNames.contains(name))) return false;
+
+        m_disks->Add(folder);
+        const fs::path temporary = TemporaryBeside(path);
+        try {
+            File file(temporary, File::Mode::CreateNew);
+            m_batch.bytes += reader.CopyEntry(index, file);
+        } catch (const std::exception&) {
+            unlink(temporary.c_str());
+            throw;
+        }
+        m_batch.files.emplace_back(temporary, path);
+        m_batchNames.insert(name);
+        return true;
+    }
+
+    /// Work for any thread, which settles the files written so far.
+    std::function<void()> TakeBatch(bool last) {
+        m_batchNames.clear();
+        return [disks = m_disks, batch = std::exchange(m_batch, {}), last]() mutable {
+            Settle(*disks, std::move(batch), last);
+        };
+    }
+
+private:
+    static constexpr std::size_t maxBatchFiles = 4096;
+    static constexpr std::uint64_t maxBatchBytes = 64 << 20;
+
+    // Hard to guess, and created anew, so that nothing put under the name beforehand is written through.
+    fs::path TemporaryBeside(const fs::path& target) {
+        return target.parent_path() / fmt::format(".{}-{:08x}{:08x}.unzip", getpid(), m_random(), m_random());
+    }
+
+    // Created once, as the unpacking itself creates no link that could lead a folder elsewhere later.
+    const fs::path& FolderOf(const ZipEntryTarget& target) {
+        auto found = m_folders.find(target.folder);
+        if (found == m_folders.end()) {
+            found = m_folders.emplace(target.folder, CreateTargetFolder(m_destination, target)).first;
+        }
+        return found->second;
+    }
+
+    fs::path m_destination;
+    Existing m_existing;
+    std::shared_ptr<Disks> m_disks;
+    std::map<fs::path, fs::path> m_folders;
+    std::random_device m_random;
+    Batch m_batch;
+    /// Relative to the destination.
+    std::set<fs::path> m_batchNames;
+};
+
+/// Runs `work` on a thread of its own, which may outlive the engine. The operation ends in a later frame with
+/// what `work` threw.
+std::shared_ptr<Operation> OffTheMainThread(std::function<void()> work) {
+    auto operation = std::make_shared<Operation>();
+    std::thread([work = std::move(work), operation, mainThread = GetMainThread()] {
+        std::optional<std::string> error;
+        try {
+            work();
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        mainThread->Post([operation, error = std::move(error)] {
+            error ? operation->Fail(*error) : operation->Succeed();
+        });
+    }).detach();
+    return operation;
+}
+
+Routine Settled(std::function<void()> work) {
+    const auto settling = OffTheMainThread(std::move(work));
+    co_await settling;
+    if (!settling->Succeeded()) throw std::runtime_error(settling->Error());
 }
 
 }  // namespace
@@ -99,10 +245,25 @@ void Compress(const std::string& dir, const std::string& zipfile) {
 
 void DeCompress(const std::string& targetfile, const std::string& destdir) {
     if (targetfile.empty() || destdir.empty()) return;
-    const SyncWhenDone sync(destdir);
     try {
         const ZipReader reader(Trim(targetfile));
-        for (std::uint64_t i = 0; i < reader.EntryCount(); ++i) Unpack(reader, i, destdir, Existing::Replace);
+        Unpacking unpacking(destdir, Existing::Replace);
+        std::exception_ptr failure;
+        try {
+            for (std::uint64_t i = 0; i < reader.EntryCount(); ++i) {
+                const ZipEntryTarget target = TargetOfZipEntry(reader.EntryName(i));
+                if (unpacking.MustSettleBefore(target)) unpacking.TakeBatch(false)();
+                unpacking.Write(reader, i, target);
+            }
+        } catch (const std::exception&) {
+            failure = std::current_exception();  // what was written before it stays
+        }
+        try {
+            unpacking.TakeBatch(true)();
+        } catch (const std::exception&) {
+            if (!failure) throw;
+        }
+        if (failure) std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         Log::Error("DeCompress file:{} has error:{}", targetfile, error.what());
     }
@@ -110,20 +271,35 @@ void DeCompress(const std::string& targetfile, const std::string& destdir) {
 
 Routine DeCompressEx(std::string targetfile, std::string destdir, std::function<void(float)> perCall) {
     if (destdir.empty()) throw std::invalid_argument("DeCompressEx needs a destination folder");
-    {
-        const SyncWhenDone sync(destdir);
-        const fs::path archive = Trim(targetfile);
-        const ZipReader reader(archive);
-        const float perLength = static_cast<float>(fs::file_size(archive)) / 100;
+    const fs::path archive = Trim(targetfile);
+    const ZipReader reader(archive);
+    const float perLength = static_cast<float>(fs::file_size(archive)) / 100;
+    Unpacking unpacking(destdir, Existing::Keep);
+    std::exception_ptr failure;
+    try {
         float count = 0;
         for (std::uint64_t i = 0; i < reader.EntryCount(); ++i) {
-            count += Unpack(reader, i, destdir, Existing::Keep) ? ZipReader::chunkSize : perLength;
+            const ZipEntryTarget target = TargetOfZipEntry(reader.EntryName(i));
+            if (unpacking.MustSettleBefore(target)) {
+                auto settle = unpacking.TakeBatch(false);
+                co_await Settled(std::move(settle));
+            }
+            count += unpacking.Write(reader, i, target) ? ZipReader::chunkSize : perLength;
             if (count < perLength) continue;
             if (perCall) perCall(count / perLength);
             count = 0;
             co_await NextFrame();
         }
+    } catch (const std::exception&) {
+        failure = std::current_exception();  // what was written before it stays
     }
+    auto settle = unpacking.TakeBatch(true);
+    try {
+        co_await Settled(std::move(settle));
+    } catch (const std::exception&) {
+        if (!failure) throw;
+    }
+    if (failure) std::rethrow_exception(failure);
     co_await NextFrame();
 }
 

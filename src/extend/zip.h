@@ -3,8 +3,9 @@
 // Unpacking drops the first folder level of each entry, and the folders "ResourceBundle" and
 // "StreamingAssets" above another folder: "Pkg/ResourceBundle/ui/a.bundle" becomes "<destdir>/ui/a.bundle".
 // An entry that would land outside `destdir` is an error. A link entry becomes an ordinary file. Each file
-// appears under its name only when whole, and those unpacked before an error stay. Once the call, or the
-// routine, has ended, the files survive a power cut.
+// appears under its name only once its bytes are on the disk, so that a power cut never leaves one short
+// under it, and those unpacked before an error stay. Once the call, or the routine, has ended, the files
+// survive a power cut; a failure to get them there is an error like the others.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,8 @@ void Compress(const std::string& dir, const std::string& zipfile);
 void DeCompress(const std::string& targetfile, const std::string& destdir);
 
 /// Unpacks over many frames and keeps existing files. `perCall`, if given, gets a rough count of the
-/// hundredths done since its last call; they need not add up to 100. An error ends the routine.
+/// hundredths done since its last call; they need not add up to 100. Frames go on while it waits for the
+/// disk, which it does on a thread of its own. An error ends the routine.
 Platform::Routine DeCompressEx(std::string targetfile, std::string destdir,
                                std::function<void(float)> perCall = {});
 

@@ -47,15 +47,18 @@ std::string ZipReader::EntryName(std::uint64_t index) const {
     return name;
 }
 
-void ZipReader::CopyEntry(std::uint64_t index, File& out) const {
+std::uint64_t ZipReader::CopyEntry(std::uint64_t index, File& out) const {
     const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(m_archive.get(), index, 0),
                                                                    &zip_fclose);
     if (!entry) Fail(m_archive);
     std::array<std::uint8_t, chunkSize> chunk;
+    std::uint64_t written = 0;
     while (const zip_int64_t count = zip_fread(entry.get(), chunk.data(), chunk.size())) {
         if (count < 0) throw std::runtime_error(EntryName(index) + ": " + zip_file_strerror(entry.get()));
         out.Write({chunk.data(), static_cast<std::size_t>(count)});
+        written += static_cast<std::uint64_t>(count);
     }
+    return written;
 }
 
 ZipWriter::ZipWriter(std::filesystem::path archive)

@@ -24,8 +24,8 @@ public:
     std::uint64_t EntryCount() const;
     /// As the archive's maker chose it, so not to be trusted as a path.
     std::string EntryName(std::uint64_t index) const;
-    /// Throws also when the data does not match the entry's checksum.
-    void CopyEntry(std::uint64_t index, Platform::File& out) const;
+    /// Gives the count of bytes written. Throws also when the data does not match the entry's checksum.
+    std::uint64_t CopyEntry(std::uint64_t index, Platform::File& out) const;
 
 private:
     ZipHandle m_archive;

@@ -2,21 +2,27 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <set>
 
 #include "extend/app_utils.h"
 #include "extend/zip_archive.h"
 #include "extend/zip_entry_target.h"
 #include "platform/core/text.h"
 #include "support/process.h"
+#include "support/sync_gate.h"
 #include "support/test_engine.h"
 
 using namespace GlobalUtils;
 using namespace Platform;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
+using Testing::SyncGate;
 using Testing::WriteFile;
 namespace fs = std::filesystem;
 
@@ -146,7 +152,7 @@ TEST_F(ZipTest, AnEntryThatWouldLeaveTheDestinationEndsTheUnpacking) {
         log.Clear();
         DeCompress(archive, dest);
         const auto routine = StartUnpacking();
-        Advance(1);
+        ASSERT_TRUE(Await(routine));
         EXPECT_THAT(routine->Error(), HasSubstr("would leave the destination"));
         EXPECT_EQ(log.Count("would leave the destination"), 2);
         EXPECT_EQ(ReadTree(dest), (Tree{{"first", "1"}}));
@@ -178,13 +184,13 @@ TEST_F(ZipTest, ADamagedEntryLeavesNoFileForTheNextAttemptToSkip) {
 
     WriteFile(archive, damaged);
     const auto first = StartUnpacking();
-    Advance(1);
+    ASSERT_TRUE(Await(first));
     EXPECT_THAT(first->Error(), HasSubstr("CRC"));
     EXPECT_EQ(ReadTree(dest), (Tree{{"a", "fine"}}));
 
     WriteFile(archive, whole);
     const auto second = StartUnpacking();
-    Advance(1);
+    ASSERT_TRUE(Await(second));
     EXPECT_TRUE(second->Succeeded());
     EXPECT_EQ(ReadTree(dest), files);
 }
@@ -199,12 +205,61 @@ TEST_F(ZipTest, TheRoutineReportsOneSliceAFrameAndKeepsExistingFiles) {
     Step();
     EXPECT_THAT(reports, ElementsAre(testing::_, 1));
     EXPECT_FALSE(fs::exists(dest / "c"));
-    Step();
-    EXPECT_EQ(ReadTree(dest), (Tree{{"a", Noise(300'000)}, {"b", "b"}, {"kept", "old"}, {"c", "c"}}));
-    EXPECT_FALSE(routine->IsDone());
-    Step();
+    ASSERT_TRUE(Await(routine));
     EXPECT_TRUE(routine->Succeeded());
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", Noise(300'000)}, {"b", "b"}, {"kept", "old"}, {"c", "c"}}));
     EXPECT_EQ(reports.size(), 2U);
+}
+
+TEST_F(ZipTest, NoFileHasItsNameBeforeItsBytesAreOnTheDiskAndFramesGoOnMeanwhile) {
+    SyncGate& gate = SyncGate::Install();
+    const int fromMainThread = gate.FromMainThread();
+    MakeArchive({{"Pkg/a", Noise(5000)}, {"Pkg/sub/b", "b"}});
+    gate.Hold(true);
+    const auto routine = StartUnpacking();
+    ASSERT_TRUE(StepUntil([&] { return gate.Held() > 0 || routine->IsDone(); }));
+
+    // Both are written, under other names, and the frames that pass while the disk works are real ones.
+    std::multiset<std::string> written;
+    for (const auto& [name, content] : ReadTree(dest)) written.insert(content);
+    EXPECT_EQ(written, (std::multiset<std::string>{Noise(5000), "b"}));
+    EXPECT_FALSE(fs::exists(dest / "a") || fs::exists(dest / "sub/b"));
+    Advance(1);
+    EXPECT_FALSE(routine->IsDone());
+
+    // Named, but not done until the names are on the disk too.
+    gate.LetOneGo();
+    ASSERT_TRUE(StepUntil([&] { return gate.Held() > 0 || routine->IsDone(); }));
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", Noise(5000)}, {"sub/b", "b"}}));
+    EXPECT_FALSE(routine->IsDone());
+
+    gate.Hold(false);
+    ASSERT_TRUE(Await(routine));
+    EXPECT_TRUE(routine->Succeeded());
+    EXPECT_EQ(gate.FromMainThread(), fromMainThread);
+}
+
+TEST_F(ZipTest, AFailedSyncEndsTheUnpackingAndLeavesNoFileUnderItsName) {
+    SyncGate& gate = SyncGate::Install();
+    MakeArchive({{"Pkg/a", "a"}, {"Pkg/sub/b", "b"}});
+    WriteFile(dest / "kept", "old");
+    gate.FailWith(EIO);
+
+    DeCompress(archive, dest);
+    EXPECT_THAT(log.Errors(), ElementsAre(AllOf(StartsWith("DeCompress file:" + archive + " has error:"),
+                                                HasSubstr(std::strerror(EIO)))));
+    EXPECT_EQ(ReadTree(dest), (Tree{{"kept", "old"}}));
+
+    const auto routine = StartUnpacking();
+    ASSERT_TRUE(Await(routine));
+    EXPECT_THAT(routine->Error(), HasSubstr(std::strerror(EIO)));
+    EXPECT_EQ(ReadTree(dest), (Tree{{"kept", "old"}}));
+
+    gate.FailWith(0);
+    const auto again = StartUnpacking();
+    ASSERT_TRUE(Await(again));
+    EXPECT_TRUE(again->Succeeded());
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", "a"}, {"sub/b", "b"}, {"kept", "old"}}));
 }
 
 }  // namespace

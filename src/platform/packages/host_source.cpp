@@ -1,6 +1,7 @@
 #include "platform/packages/host_source.h"
 
 #include <future>
+#include <stop_token>
 
 #include "platform/core/file.h"
 #include "platform/core/log.h"
@@ -112,17 +113,27 @@ std::shared_ptr<const Manifest> HostSource::ReadManifestOnDevice(const std::stri
 }
 
 // The server's signature tells whether a damaged copy on the device is the very manifest that it has. Without
-// one the manifest is needed for certain, and is fetched beside its signature.
+// one the manifest is needed for certain, and is fetched beside its signature, until the signature fails.
 std::shared_ptr<const Manifest> HostSource::FetchManifest(const std::string& version,
                                                           const SourceRequest& request, bool damagedCopy) {
     const std::string name = ManifestFileName(PackageName(), version);
+    std::stop_source stopFetching;
+    const std::stop_callback passStop(request.stop, [&stopFetching] { stopFetching.request_stop(); });
+    SourceRequest fetchRequest = request;
+    fetchRequest.stop = stopFetching.get_token();
     std::future<Bytes> fetching;
     if (!damagedCopy) {
-        fetching = std::async(std::launch::async, [this, &name, &request] {
-            return ReadFile(name, Manifest::maxFileSize, request);
+        fetching = std::async(std::launch::async, [this, &name, &fetchRequest] {
+            return ReadFile(name, Manifest::maxFileSize, fetchRequest);
         });
     }
-    const Bytes signature = ReadSignature(version, request);
+    Bytes signature;
+    try {
+        signature = ReadSignature(version, request);
+    } catch (const std::exception&) {
+        stopFetching.request_stop();  // so that the future's end need not wait for the whole manifest
+        throw;
+    }
     enum class Copy { Cached, BuiltIn, Fetched } copy = Copy::Cached;
     std::optional<Bytes> content;
     if (fetching.valid()) {
@@ -144,8 +155,8 @@ std::shared_ptr<const Manifest> HostSource::FetchManifest(const std::string& ver
     if (copy == Copy::BuiltIn) return manifest;
     WarnOnFailure("The manifest is not kept", [&] {
         m_cache.CreateFolder();
-        if (copy == Copy::Fetched) File(m_cache.ManifestPath(), File::Mode::Replace).Write(*content);
-        File(m_cache.SignaturePath(), File::Mode::Replace).Write(signature);
+        if (copy == Copy::Fetched) m_cache.Keep(m_cache.ManifestPath(), *content);
+        m_cache.Keep(m_cache.SignaturePath(), signature);
     });
     return manifest;
 }

@@ -12,8 +12,12 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/engine/main_thread.h"
 #include "platform/net/http_client.h"
@@ -79,6 +83,36 @@ void KillAndWait(pid_t id) {
     }
 }
 
+/// The launcher's environment, down to what finding fonts needs, the clock's zone, and in the sanitizers'
+/// builds their options: the rest (addresses, tokens, the display) is nothing for a page to see.
+std::vector<std::string> RendererEnvironment() {
+    static constexpr std::string_view kept[] = {
+        "HOME",
+        "XDG_CONFIG_HOME",
+        "XDG_CACHE_HOME",
+        "XDG_DATA_HOME",
+        "FONTCONFIG_FILE",
+        "FONTCONFIG_PATH",
+        "FONTCONFIG_SYSROOT",
+        "FC_LANG",
+        "LANG",
+        "LC_ALL",
+        "LC_CTYPE",
+        "TZ",
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        "ASAN_OPTIONS",
+        "UBSAN_OPTIONS",
+        "TSAN_OPTIONS",
+#endif
+    };
+    std::vector<std::string> variables;
+    for (const std::string_view name : kept) {
+        if (const char* const value = std::getenv(std::string(name).c_str()))
+            variables.push_back(fmt::format("{}={}", name, value));
+    }
+    return variables;
+}
+
 std::string HowItEnded(int status) {
     if (!WIFSIGNALED(status)) return fmt::format("ended with status {}", WEXITSTATUS(status));
     const char* const name = sigdescr_np(WTERMSIG(status));
@@ -114,6 +148,8 @@ PageRenderer::PageRenderer() {
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, childChannel + 1);
+    // Out of every folder of the player's, the one that the launcher was started from included.
+    posix_spawn_file_actions_addchdir_np(&setup.actions, "/");
     // It starts with every signal at its default and none blocked, whatever this thread has arranged.
     sigset_t none, all;
     sigemptyset(&none);
@@ -125,8 +161,13 @@ PageRenderer::PageRenderer() {
     std::string program = ProgramPath().string();
     std::string parent = std::to_string(getpid());
     char* const arguments[] = {program.data(), parent.data(), nullptr};
+    std::vector<std::string> variables = RendererEnvironment();
+    std::vector<char*> environment;
+    environment.reserve(variables.size() + 1);
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
     const int error =
-        posix_spawn(&m_id, program.c_str(), &setup.actions, &setup.attributes, arguments, environ);
+        posix_spawn(&m_id, program.c_str(), &setup.actions, &setup.attributes, arguments, environment.data());
     if (error != 0) {
         m_id = 0;
         throw SystemError(fmt::format("{} cannot be started", program).c_str(), error);
@@ -349,6 +390,11 @@ std::shared_ptr<PageRenderer> PageRenderer::Ahead::Take() {
     }
     if (renderer) Wake();
     return renderer;
+}
+
+void PageRenderer::Ahead::Dismiss() {
+    // Its end kills the program and has it waited for on a thread of its own.
+    Take().reset();
 }
 
 void PageRenderer::Ahead::Wake() const {

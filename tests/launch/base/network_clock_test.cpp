@@ -1,16 +1,32 @@
 #include "launch/base/network_clock.h"
 
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include "devserver/udp_responder.h"
 #include "launch/base/network_time_util.h"
+#include "support/temp_dir.h"
 #include "support/test_engine.h"
 
 using namespace Patch;
 using namespace Platform;
 using namespace std::chrono_literals;
+using testing::AllOf;
+using testing::Ge;
+using testing::Lt;
 
 namespace {
 
@@ -23,6 +39,54 @@ Bytes Answer(std::uint32_t secondsSince1900, std::size_t size = 48) {
 
 TimeServer AddressOf(const UdpResponder& server) {
     return {"127.0.0.1", server.Port()};
+}
+
+/// Runs `body` in a child process with a network, a user and a file system view of its own, in which
+/// names are looked up at 127.0.0.1:53, where a name server takes every question and never answers. So a
+/// look-up hangs there as it does behind a broken network, and no question leaves this machine. Gives the
+/// child's status: 0 when `body` raised no failure, 77 when the system allows no such process.
+int InPrivateNetworkWithSilentNameServer(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child < 0) return 77;
+    if (child > 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    const auto write = [](const char* file, const std::string& text) {
+        const int descriptor = open(file, O_WRONLY);
+        const bool written = descriptor >= 0 && ::write(descriptor, text.data(), text.size()) ==
+                                                    static_cast<ssize_t>(text.size());
+        if (descriptor >= 0) close(descriptor);
+        return written;
+    };
+    const uid_t user = getuid();
+    const gid_t group = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) _exit(77);
+    if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", fmt::format("0 {} 1", user)) ||
+        !write("/proc/self/gid_map", fmt::format("0 {} 1", group)))
+        _exit(77);
+    // The new network has a loopback device, down.
+    const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq loopback{};
+    std::strcpy(loopback.ifr_name, "lo");
+    loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+    if (control < 0 || ioctl(control, SIOCSIFFLAGS, &loopback) != 0) _exit(77);
+    close(control);
+    // Without a resolv.conf the resolver asks 127.0.0.1 anyway.
+    if (std::filesystem::exists("/etc/resolv.conf")) {
+        const Testing::TempDir folder;
+        const auto file = Testing::WriteFile(folder / "resolv.conf", "nameserver 127.0.0.1\n");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(file.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+            _exit(77);
+    }
+    {
+        const UdpResponder silentNameServer(53, [](ByteView) { return Bytes(); });
+        body();
+    }
+    _exit(testing::Test::HasFailure() ? 1 : 0);
 }
 
 TEST(NetworkTimeTest, ReadsTheTransmitTimeAndRejectsAnswersWithoutOne) {
@@ -50,45 +114,66 @@ TEST(NetworkTimeTest, ReadsTheTransmitTimeAndRejectsAnswersWithoutOne) {
     EXPECT_EQ(engine.log.Count("获取网络时间失败: "), 3);
 }
 
-TEST(NetworkClockTest, TheFirstMeasurementAsksEveryServerAtOnceAndTakesTheFirstAnswer) {
-    // Where the one server that answers, after a second, stands among fifteen that never do.
-    const std::optional<std::size_t> positions[] = {0, 15, std::nullopt};
-    Testing::TestEngine engine;
-    for (const auto& position : positions) {
-        std::atomic<int> silentAsked = 0;
-        std::atomic<int> askedBeforeTheAnswer = -1;
-        std::vector<std::unique_ptr<UdpResponder>> servers;
-        servers.reserve(16);
-        for (int i = 0; i < 15; ++i) {
-            servers.push_back(std::make_unique<UdpResponder>(0, [&](ByteView) {
-                ++silentAsked;
-                return Bytes();
-            }));
-        }
-        if (position) {
-            servers.insert(servers.begin() + static_cast<std::ptrdiff_t>(*position),
-                           std::make_unique<UdpResponder>(0, [&](ByteView) {
-                               std::this_thread::sleep_for(1s);
-                               askedBeforeTheAnswer = silentAsked.load();
-                               return Answer(1'700'000'090U + 2'208'988'800U);
-                           }));
-        }
-        engine.Restart([&](EngineOptions& options) {
-            for (const auto& server : servers) options.settings.timeServers.push_back(AddressOf(*server));
-        });
+TEST(NetworkClockTest, TheFirstMeasurementAsksEveryServerAtOnceAndWaitsOnlyForTheFirstAnswer) {
+    struct Case {
+        const char* what;
+        /// Where the one server that answers, after a second, stands among fifteen that never do.
+        std::optional<std::size_t> answering;
+        /// One more server, whose name is looked up in vain for longer than the wait may last.
+        bool hangingName;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"the first server answers", 0, false, 1},
+        {"the last server answers", 15, false, 1},
+        {"a server answers while a look-up hangs", 7, true, 1},
+        {"no server answers", std::nullopt, false, 2},
+        {"no server answers and a look-up hangs", std::nullopt, true, 3},
+    };
+    // Where no name can be had at all, so that none is looked up beyond this machine.
+    const int status = InPrivateNetworkWithSilentNameServer([&] {
+        Testing::TestEngine engine;
+        for (const Case& testCase : cases) {
+            SCOPED_TRACE(testCase.what);
+            std::atomic<int> silentAsked = 0;
+            std::atomic<int> askedBeforeTheAnswer = -1;
+            std::vector<std::unique_ptr<UdpResponder>> servers;
+            servers.reserve(16);
+            for (int i = 0; i < 15; ++i) {
+                servers.push_back(std::make_unique<UdpResponder>(0, [&](ByteView) {
+                    ++silentAsked;
+                    return Bytes();
+                }));
+            }
+            if (testCase.answering) {
+                servers.insert(servers.begin() + static_cast<std::ptrdiff_t>(*testCase.answering),
+                               std::make_unique<UdpResponder>(0, [&](ByteView) {
+                                   std::this_thread::sleep_for(1s);
+                                   askedBeforeTheAnswer = silentAsked.load();
+                                   return Answer(1'700'000'090U + 2'208'988'800U);
+                               }));
+            }
+            engine.Restart([&](EngineOptions& options) {
+                for (const auto& server : servers) options.settings.timeServers.push_back(AddressOf(*server));
+                if (testCase.hangingName) options.settings.timeServers.push_back({"time.orvi.test"});
+            });
 
-        const auto started = std::chrono::steady_clock::now();
-        const std::int64_t measured = PatchUtil::GetNetworkTimestampSync();
-        const auto waited = std::chrono::steady_clock::now() - started;
-        EXPECT_LT(waited, 5s);
-        EXPECT_EQ(measured, position ? 1'700'000'090 : 1'700'000'000);
-        EXPECT_EQ(PatchUtil::GetNetworkTimestamp() - PatchUtil::GetLocalTimestamp(), position ? 90 : 0);
-        if (position) {
-            EXPECT_EQ(askedBeforeTheAnswer, 15);
+            const auto started = std::chrono::steady_clock::now();
+            const std::int64_t measured = PatchUtil::GetNetworkTimestampSync();
+            const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+            EXPECT_THAT(waited.count(), AllOf(Ge(testCase.seconds - 0.02), Lt(testCase.seconds + 0.8)));
+            EXPECT_EQ(measured, testCase.answering ? 1'700'000'090 : 1'700'000'000);
+            EXPECT_EQ(PatchUtil::GetNetworkTimestamp() - PatchUtil::GetLocalTimestamp(),
+                      testCase.answering ? 90 : 0);
+            if (testCase.answering) {
+                EXPECT_EQ(askedBeforeTheAnswer, 15);
+            }
         }
-    }
-    EXPECT_EQ(engine.log.Count("GetNetworkTimePool获取网络时间：1700000090"), 2);
-    EXPECT_EQ(engine.log.Count("GetNetworkTimePool没获取道网络时间"), 1);
+        EXPECT_EQ(engine.log.Count("GetNetworkTimePool获取网络时间：1700000090"), 3);
+        EXPECT_EQ(engine.log.Count("GetNetworkTimePool没获取道网络时间"), 2);
+    });
+    if (status == 77) GTEST_SKIP() << "this system gives a test no network of its own";
+    EXPECT_EQ(status, 0) << "the cases above failed in the child process";
 }
 
 TEST(NetworkClockTest, KeepsTheOffsetOfTheLastMeasurementAndRefreshesItEvery30Seconds) {
