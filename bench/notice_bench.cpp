@@ -48,6 +48,7 @@
 #include "platform/engine/template.h"
 #include "platform/net/web_request.h"
 #include "platform/ui/button.h"
+#include "platform/ui/page_protocol.h"
 #include "platform/ui/page_renderer.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/rich_text.h"
@@ -469,10 +470,14 @@ bool ShowsWords(const UiFrame& frame, const std::vector<std::string>& words) {
     for (const DrawItem& item : frame.items) {
         const auto* const painted = std::get_if<PaintedText>(&item.shape);
         if (!painted) continue;
-        if (painted->text == words[matched] && !item.Bounds().Intersection(screen).IsEmpty()) {
-            if (++matched == words.size()) return true;
-        } else {
-            matched = painted->text == words[0] ? 1 : 0;
+        for (const PageProtocol::Word& word : *painted->words) {
+            const Rect box = word.box.Moved(painted->offset);
+            if (box.Intersection(painted->rect).IsEmpty()) continue;
+            if (word.text == words[matched] && !item.ScreenBounds(box).Intersection(screen).IsEmpty()) {
+                if (++matched == words.size()) return true;
+            } else {
+                matched = word.text == words[0] ? 1 : 0;
+            }
         }
     }
     return false;
