@@ -62,7 +62,9 @@ void AppendWord(Entry& entry, std::string_view word, const Rect& bounds) {
 /// items above the page that overlap it.
 class Reading {
 public:
-    explicit Reading(const UiFrame& frame) : m_items(frame.items) {
+    /// With the button around each item, if any.
+    Reading(const UiFrame& frame, const std::vector<Handle<Button>>& buttons)
+        : m_items(frame.items), m_buttons(buttons) {
         for (std::size_t index = 0; index < m_items.size(); ++index) {
             if (const auto bands = m_items[index].SolidBands()) {
                 for (const Rect& band : *bands) {
@@ -88,7 +90,7 @@ private:
         const DrawItem& item = m_items[index];
         const auto* const shaped = std::get_if<TextShape>(&item.shape);
         const auto* const painted = std::get_if<PaintedText>(&item.shape);
-        const auto button = ButtonAround(&item.source->Owner());
+        const Handle<Button>& button = m_buttons[index];
         if (!shaped && !painted && !button) return;
         const Rect bounds = item.Bounds().Intersection(m_screen);
         if (bounds.IsEmpty()) return;
@@ -119,6 +121,7 @@ private:
     }
 
     const std::vector<DrawItem>& m_items;
+    const std::vector<Handle<Button>>& m_buttons;
     const Rect m_screen = ScreenBounds();
     /// By item, from back to front.
     std::vector<Cover> m_covers;
@@ -155,7 +158,7 @@ LatestReading& Read(UiFrame& frame) {
 
     auto& latest = GetServices().GetOrCreate<LatestReading>();
     if (latest.Fits(frame, buttons)) return latest;
-    latest.entries = Reading(frame).Entries();
+    latest.entries = Reading(frame, buttons).Entries();
     latest.read = true;
     latest.screen = ScreenBounds();
     latest.items = std::move(frame.items);
