@@ -69,14 +69,21 @@ Routine WebView::LoadPage(int number, std::string url) {
         // replaces it.
         m_renderer = m_spare ? std::move(m_spare) : std::make_shared<PageRenderer>();
         const Placement view = PagePlacement(Placement::Of(Owner()));
-        // A copy of the cache, which may be cleared while this waits.
+        // A copy of the cache, which may be cleared while this waits; its files are shared, not copied.
         const auto loading =
             m_renderer->Load({.url = url,
                               .files = m_cache,
                               .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
                               .density = view.scale.x > 0 ? view.scale.x : 1});
-        co_await loading;
-        if (number != m_latestLoad) co_return;
+        // A painting made while files are late shows at once, in place of what was there.
+        for (int shown = 0;;) {
+            Wait painted([loading, shown] { return loading->IsDone() || loading->paintings > shown; });
+            co_await painted;
+            if (number != m_latestLoad) co_return;
+            if (loading->IsDone()) break;
+            shown = loading->paintings;
+            m_page = std::make_shared<Page>(std::move(loading->painting), view);
+        }
         if (!loading->Succeeded()) throw std::runtime_error(loading->Error());
         m_page = std::make_shared<Page>(std::move(loading->painting), view);
         m_cache = std::move(loading->files);
