@@ -322,9 +322,14 @@ struct Received {
 /// The program and its channel, shared by the renderer and its worker, so that either may be the last.
 class PageRenderer::Program {
 public:
+    /// Made before the worker starts, so that it can always report.
     struct Outcome {
         Painting painting;
         Files files;
+        /// Empty unless it failed.
+        std::string failure;
+        /// The failure when there is no room to say more.
+        std::string outOfMemory = "there is not enough memory for the page";
     };
 
     /// Throws `std::runtime_error` if it cannot be started.
@@ -335,7 +340,7 @@ public:
 
     /// On the worker: the whole load, reported to `loading`.
     void Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading,
-              const std::shared_ptr<MainThread>& mainThread);
+              const std::shared_ptr<MainThread>& mainThread, const std::shared_ptr<Outcome>& outcome);
     /// Kills it unless it has ended already, and waits for it.
     void Reap() {
         if (!m_reaped) KillAndWait(id);
@@ -364,8 +369,9 @@ private:
     /// Kills it unless it has ended already, after a moment's grace if it is `ending`, and waits for it.
     /// Gives how it ended.
     std::string Stop(bool ending);
-    /// Posts `work` until it can be posted, unless nobody waits any more.
-    void Report(const std::shared_ptr<MainThread>& mainThread, const std::function<void()>& work) const;
+    /// Posts `task` once there is room for it, unless nobody waits any more.
+    template <typename Task>
+    void Report(const std::shared_ptr<MainThread>& mainThread, const Task& task) const;
 
     // The worker's, or the last one's to hold it.
     bool m_ready = false;
@@ -459,7 +465,9 @@ std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
         HttpClient& http = GetHttpClient();
         GetServices().GetOrCreate<LoadWorkers>().Start(
             m_program->stopping, [program = m_program, &http, weak = std::weak_ptr(loading), mainThread,
-                                  page = std::move(page)] { program->Work(http, page, weak, mainThread); });
+                                  page = std::move(page), outcome = std::make_shared<Program::Outcome>()] {
+                program->Work(http, page, weak, mainThread, outcome);
+            });
     } catch (const std::exception& error) {
         {
             const std::lock_guard lock(m_program->mutex);
@@ -471,63 +479,65 @@ std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
 }
 
 void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading,
-                                 const std::shared_ptr<MainThread>& mainThread) {
+                                 const std::shared_ptr<MainThread>& mainThread,
+                                 const std::shared_ptr<Outcome>& outcome) {
     // Seen in the system's lists of threads, and by a debugger.
     pthread_setname_np(pthread_self(), "page-loader");
     // Whatever it waits for on the channel then ends at once.
     const std::stop_callback wake(stopping.get_token(), [this] { shutdown(channel, SHUT_RDWR); });
-    const auto outcome = std::make_shared<Outcome>();
-    auto failure = std::make_shared<std::string>();
-    // Made before it may be needed, as then there may be no room for it.
-    std::string outOfMemory = "there is not enough memory for the page";
+    std::string& failure = outcome->failure;
+    const auto fail = [&](const auto& reason) noexcept {
+        try {
+            failure = reason();
+        } catch (...) {
+            failure.swap(outcome->outOfMemory);
+        }
+    };
     // An exchange may have been cut short, after which the program can no longer be trusted.
     bool cutShort = false;
     try {
-        try {
-            if (m_failed) throw std::runtime_error("the page renderer has stopped");
-            Load(page, http, *outcome, [&](Painting painting) {
-                // Nothing is lost if it cannot be shown: the page is painted again.
-                try {
-                    auto early = std::make_shared<Painting>(std::move(painting));
-                    mainThread->Post([loading, early] {
-                        const auto shown = loading.lock();
-                        if (!shown || shown->IsDone()) return;
-                        shown->painting = std::move(*early);
-                        ++shown->paintings;
-                    });
-                } catch (const std::bad_alloc&) {
-                }
-            });
-        } catch (const Failure& error) {
-            m_failed = true;
-            // Once the view has gone, nobody waits for the reason.
-            const bool closed = dynamic_cast<const Closed*>(&error) != nullptr && !stopping.stop_requested();
-            const std::string ending = Stop(closed);
-            *failure = fmt::format("the page renderer {}; it {}", error.what(), ending);
-        } catch (const Stopped& error) {
-            cutShort = true;
-            *failure = error.what();
-        } catch (const std::runtime_error& error) {
-            *failure = error.what();
-        }
+        if (m_failed) throw std::runtime_error("the page renderer has stopped");
+        Load(page, http, *outcome, [&](Painting painting) {
+            // Nothing is lost if it cannot be shown: the page is painted again.
+            try {
+                auto early = std::make_shared<Painting>(std::move(painting));
+                mainThread->Post([loading, early] {
+                    const auto shown = loading.lock();
+                    if (!shown || shown->IsDone()) return;
+                    shown->painting = std::move(*early);
+                    ++shown->paintings;
+                });
+            } catch (const std::bad_alloc&) {
+            }
+        });
+    } catch (const Failure& error) {
+        m_failed = true;
+        // Once the view has gone, nobody waits for the reason.
+        const bool closed = dynamic_cast<const Closed*>(&error) != nullptr && !stopping.stop_requested();
+        fail([&] { return fmt::format("the page renderer {}; it {}", error.what(), Stop(closed)); });
+    } catch (const Stopped& error) {
+        cutShort = true;
+        fail([&] { return std::string(error.what()); });
     } catch (const std::bad_alloc&) {
         cutShort = true;
-        failure->swap(outOfMemory);
+        failure.swap(outcome->outOfMemory);
+    } catch (const std::runtime_error& error) {
+        fail([&] { return std::string(error.what()); });
     } catch (const std::exception& error) {
         cutShort = true;
-        *failure = error.what();
+        fail([&] { return std::string(error.what()); });
     } catch (...) {
         cutShort = true;
-        *failure = "the page cannot be loaded";
+        fail([] { return std::string("the page cannot be loaded"); });
     }
     if (cutShort && !m_failed) {
         m_failed = true;
         Stop(false);
     }
-    Report(mainThread, [loading, outcome, failure] {
+    Report(mainThread, [loading, outcome] {
         const auto shown = loading.lock();
         if (!shown) return;
-        if (!failure->empty()) return shown->Fail(*failure);
+        if (!outcome->failure.empty()) return shown->Fail(outcome->failure);
         shown->painting = std::move(outcome->painting);
         shown->files = std::move(outcome->files);
         ++shown->paintings;
@@ -542,11 +552,11 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
     if (reap) Reap();
 }
 
-void PageRenderer::Program::Report(const std::shared_ptr<MainThread>& mainThread,
-                                   const std::function<void()>& work) const {
+template <typename Task>
+void PageRenderer::Program::Report(const std::shared_ptr<MainThread>& mainThread, const Task& task) const {
     for (;;) {
         try {
-            mainThread->Post(work);
+            mainThread->Post(task);
             return;
         } catch (const std::bad_alloc&) {
             if (stopping.stop_requested()) return;
