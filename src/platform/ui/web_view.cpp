@@ -25,6 +25,12 @@ BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
             .cornerRadius = width};
 }
 
+/// Until `loading` has ended, or has brought a painting after the first `shown`.
+Wait NextPainting(std::shared_ptr<PageRenderer::Loading> loading, int shown) {
+    return Wait(
+        [loading = std::move(loading), shown] { return loading->IsDone() || loading->paintings > shown; });
+}
+
 }  // namespace
 
 /// A painted page, and the view that it was painted for.
@@ -77,8 +83,7 @@ Routine WebView::LoadPage(int number, std::string url) {
                               .density = view.scale.x > 0 ? view.scale.x : 1});
         // A painting made while files are late shows at once, in place of what was there.
         for (int shown = 0;;) {
-            Wait painted([loading, shown] { return loading->IsDone() || loading->paintings > shown; });
-            co_await painted;
+            co_await NextPainting(loading, shown);
             if (number != m_latestLoad) co_return;
             if (loading->IsDone()) break;
             shown = loading->paintings;
