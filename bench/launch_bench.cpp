@@ -39,9 +39,10 @@ void PrepareDemo() {
     Join(StartShell("sync -f cdn && touch server.log"));
 
     // Limited to 100 MB/s, so that the download lasts for a few hundred frames.
-    StartShell(fmt::format(
-        "exec '{}/orvi-devserver' --app app --cdn cdn --free-ports --bandwidth 100000 >server.log",
-        ProgramFolder().string()));
+    StartShell(
+        fmt::format("exec '{}/orvi-devserver' --app app --point app --cdn cdn --free-ports --bandwidth "
+                    "100000 >server.log",
+                    ProgramFolder().string()));
     for (const auto start = Watch::now(); fs::is_empty("server.log"); std::this_thread::sleep_for(10ms)) {
         if (SecondsSince(start) > 10) throw std::runtime_error("the server did not start");
     }

@@ -70,8 +70,9 @@ private:
 /// The demo's notice, as orvi-devserver serves it.
 std::string DemoNotice() {
     fs::copy(ProgramFolder() / "../../demo/app", "app", fs::copy_options::recursive);
-    StartShell(fmt::format("exec '{}/orvi-devserver' --app app --cdn app --free-ports >server.log",
-                           ProgramFolder().string()));
+    StartShell(
+        fmt::format("exec '{}/orvi-devserver' --app app --point app --cdn app --free-ports >server.log",
+                    ProgramFolder().string()));
     for (const auto start = Watch::now();; std::this_thread::sleep_for(10ms)) {
         std::ifstream log("server.log");
         std::string word, address;

@@ -60,10 +60,11 @@ public:
         m_folder = fs::absolute(name);
         fs::copy(demo / "app", m_folder / "app", fs::copy_options::recursive);
         const fs::path log = m_folder / "server.log";
-        m_server = StartShell(fmt::format(
-            "exec '{}/orvi-devserver' --app '{}' --cdn '{}' --free-ports --address http://127.0.0.1:{} >'{}'",
-            ProgramFolder().string(), (m_folder / "app").string(), fs::canonical(demo / "cdn").string(),
-            m_proxy.Port(), log.string()));
+        m_server = StartShell(
+            fmt::format("exec '{}/orvi-devserver' --app '{}' --point '{}' --cdn '{}' --free-ports --address "
+                        "http://127.0.0.1:{} >'{}'",
+                        ProgramFolder().string(), (m_folder / "app").string(), (m_folder / "app").string(),
+                        fs::canonical(demo / "cdn").string(), m_proxy.Port(), log.string()));
         const std::regex listening("listening at http://127\\.0\\.0\\.1:([0-9]+)");
         for (const auto start = Watch::now();; std::this_thread::sleep_for(10ms)) {
             std::smatch port;
@@ -208,8 +209,8 @@ int main(int argc, char** argv) try {
         }
     }
 
-    // Each step of a launch waits for a frame, a sixth of the far round trip, so a count is good to a whole
-    // round trip and is judged as one.
+    // Each step of a launch also waits for a frame, a sixth of the far round trip, so a figure can be off by
+    // part of a round trip. It is judged as measured all the same: rounded, 6.49 would pass for 6.
     Report report;
     const auto roundTrips = [&](std::size_t site, Kind kind) { return figures[{site, kind}].RoundTrips(); };
     for (std::size_t site = 0; site < sites.size(); ++site) {
@@ -223,9 +224,9 @@ int main(int argc, char** argv) try {
             double limit = warmLimit;
             if (kind == Kind::Cold) limit = sites.size() > 1 ? coldShare * roundTrips(1, kind) : coldLimit;
             if (site == 0) {
-                report.Line(line, std::round(these.RoundTrips()), std::floor(limit * 100) / 100);
+                report.Line(line, these.RoundTrips(), std::floor(limit * 100) / 100);
             } else {
-                fmt::print("{:<72} {:8.0f}\n", line, std::round(these.RoundTrips()));
+                fmt::print("{:<72} {:8.2f}\n", line, these.RoundTrips());
             }
             fmt::print("    {} connections and {} requests at 100 ms\n", these.last.connections,
                        these.last.requests);

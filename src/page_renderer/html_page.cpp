@@ -115,10 +115,12 @@ public:
     }
 
 private:
+    /// A page or a style sheet as litehtml takes it, which ends it at a NUL: each is replaced, as a browser
+    /// replaces it, so that the rest shows.
     std::string DocumentText(ByteView bytes) {
         std::string_view text = AsText(bytes);
         if (text.starts_with("\uFEFF")) TakeCodePoint(text);
-        return m_variables.WithoutCircles(std::string(text));
+        return m_variables.WithoutCircles(ReplaceAll(text, std::string_view("\0", 1), "\uFFFD"));
     }
 
     std::string Resolve(const char* reference, const char* base) const {

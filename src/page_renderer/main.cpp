@@ -1,19 +1,28 @@
 // orvi-page-renderer PARENT: lays out and paints web pages for the web view of the process PARENT, which
 // starts it. Its channel is descriptor 3; it answers each request there (platform/ui/page_protocol.h) and
-// ends when the channel closes, or with its parent. It limits itself before it reads a page.
+// ends when the channel closes, or with its parent. It limits itself, and walls itself in (wall.h), before it
+// reads a page.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <fmt/core.h>
 #include <malloc.h>
+#include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "page_renderer/page_painting.h"
+#include "page_renderer/wall.h"
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/net/little_endian.h"
@@ -29,9 +38,10 @@ constexpr int channel = 3;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers reserve terabytes of address space for their shadow memory.
 constexpr bool limitsAddressSpace = false;
-// A crash in the layout libraries ends the program by its signal, as in a release build.
+// A crash in the layout libraries ends the program by its signal, as in a release build. Leaks are not looked
+// for at its end: that needs a new process to trace this one, which its wall forbids.
 extern "C" const char* __asan_default_options() {  // NOLINT(bugprone-reserved-identifier)
-    return "handle_segv=0:handle_sigbus=0";
+    return "handle_segv=0:handle_sigbus=0:detect_leaks=0";
 }
 extern "C" const char* __tsan_default_options() {  // NOLINT(bugprone-reserved-identifier)
     return "handle_segv=0:handle_sigbus=0";
@@ -104,9 +114,52 @@ void WarmUp() {
 }
 
 #ifdef ORVI_PAGE_RENDERER_FAULTS
+/// What a renderer taken over by its page might try, which its wall forbids: a page that holds
+/// "<!--renderer:ACT ARGUMENT-->" makes it try ACT. Reading a file shows that file as the page.
+void TryIfAsked(std::string_view page, Request& request) {
+    constexpr std::string_view opening = "<!--renderer:";
+    const std::size_t start = page.find(opening);
+    const std::size_t end = page.find("-->", start);
+    if (start == page.npos || end == page.npos) return;
+    const std::string_view comment = page.substr(start + opening.size(), end - start - opening.size());
+    const std::size_t space = comment.find(' ');
+    if (space == comment.npos) return;
+    const std::string_view act = comment.substr(0, space);
+    const std::string argument(comment.substr(space + 1));
+    if (act == "write") {
+        const int file = open(argument.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (file >= 0) close(file);
+    } else if (act == "remove") {
+        unlink(argument.c_str());
+    } else if (act == "connect") {
+        const int connection = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_in address{.sin_family = AF_INET,
+                                  .sin_port = htons(static_cast<std::uint16_t>(std::stoi(argument))),
+                                  .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        (void)connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        close(connection);
+    } else if (act == "fork") {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(open(argument.c_str(), O_WRONLY | O_CREAT, 0600));
+            _exit(0);
+        }
+        if (child > 0) waitpid(child, nullptr, 0);
+    } else if (act == "exec") {
+        const std::string command = fmt::format(": > '{}'", argument);
+        execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+    } else if (act == "kill") {
+        kill(std::stoi(argument), SIGKILL);
+    } else if (act == "read") {
+        std::ifstream file(argument, std::ios::binary);
+        if (file) request.files[request.url].assign(std::istreambuf_iterator<char>(file), {});
+    }
+}
+
 /// In the tests' builds only: a page that holds "<!--renderer:NAME-->" makes it misbehave in that way.
-void MisbehaveIfAsked(const Request& request) {
-    const std::string_view page = AsText(request.files.at(request.url));
+void MisbehaveIfAsked(Request& request) {
+    const std::string page(AsText(request.files.at(request.url)));
+    TryIfAsked(page, request);
     if (page.find("<!--renderer:abort-->") != page.npos) std::abort();
     if (page.find("<!--renderer:hang-->") != page.npos) pause();
     if (page.find("<!--renderer:spin-->") != page.npos) {
@@ -136,11 +189,12 @@ int main(int argc, char** argv) {
 
     WarmUp();
     ReadyMemory();
+    WallIn();
     Send(AsBytes(ready));
     while (const std::optional<Bytes> body = Receive()) {
         Answer answer;
         try {
-            const Request request = DecodeRequest(*body);
+            Request request = DecodeRequest(*body);
 #ifdef ORVI_PAGE_RENDERER_FAULTS
             if (request.files.contains(request.url)) MisbehaveIfAsked(request);
 #endif

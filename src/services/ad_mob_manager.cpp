@@ -188,12 +188,12 @@ void AdMobManager::OnLoaded(const std::string& adUnitId, const std::shared_ptr<O
     load->Succeed();
 }
 
-// The close and the failure carry their ad, so that those of an ad that the unit has let go (after a failed
-// show) neither end the show of the next ad nor let it go too. The ad is held weakly: its listener is its
-// own.
+// The opening, the close and the failure carry their ad, so that those of an ad that the unit has let go
+// (after a failed show) neither report the start of the next ad's show, nor end it, nor let that ad go too.
+// The ad is held weakly: its listener is its own.
 void AdMobManager::RegisterAdHandlers(const std::string& adUnitId, const std::shared_ptr<RewardedAd>& ad) {
     const std::weak_ptr<RewardedAd> thisAd = ad;
-    ad->SetListener({.onOpened = Queued(&AdMobManager::OnAdOpened, adUnitId),
+    ad->SetListener({.onOpened = Queued(&AdMobManager::OnAdOpened, adUnitId, thisAd),
                      .onClosed = Queued(&AdMobManager::OnAdClosed, adUnitId, thisAd),
                      .onFailed = Queued(&AdMobManager::OnAdFailed, adUnitId, thisAd),
                      .onClicked = Queued(&AdMobManager::OnAdClicked, adUnitId)});
@@ -239,7 +239,8 @@ void AdMobManager::ExecuteAdShow(const std::string& adUnitId) {
     state.isShowing = true;
 }
 
-void AdMobManager::OnAdOpened(const std::string& adUnitId) {
+void AdMobManager::OnAdOpened(const std::string& adUnitId, const std::weak_ptr<RewardedAd>& ad) {
+    if (!Holds(adUnitId, ad)) return;
     Log::Info("AdMob {} ad opened", adUnitId);
     Report(_startCallbacks[adUnitId], true);
 }

@@ -94,7 +94,7 @@ private:
     bool Holds(const std::string& adUnitId, const std::weak_ptr<Platform::RewardedAd>& ad) const;
 
     void ExecuteAdShow(const std::string& adUnitId);
-    void OnAdOpened(const std::string& adUnitId);
+    void OnAdOpened(const std::string& adUnitId, const std::weak_ptr<Platform::RewardedAd>& ad);
     void OnAdClosed(const std::string& adUnitId, const std::weak_ptr<Platform::RewardedAd>& ad);
     void OnAdFailed(const std::string& adUnitId, const std::weak_ptr<Platform::RewardedAd>& ad,
                     const Platform::AdError& error);

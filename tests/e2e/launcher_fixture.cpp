@@ -13,6 +13,8 @@ void LauncherFixture::StartServer(const Words& flags) {
                   "--cdn",
                   demo.cdn,
                   "--free-ports",
+                  "--point",
+                  demo.app,
                   "--fail-while",
                   switches.Path()};
     command.insert(command.end(), flags.begin(), flags.end());

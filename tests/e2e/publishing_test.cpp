@@ -88,6 +88,12 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     Process packing = Shell(pack);
     ASSERT_EQ(packing.Wait(), 0) << packing.Errors();
 
+    // The application to ship keeps its addresses, however the server chose its ports.
+    const auto shipped = [&] {
+        return ReadFileText(demo / "app/settings.json") +
+               ReadFileText(demo / "app/resources/ClientConfig.json");
+    };
+    const std::string before = shipped();
     Process serving = Shell(server);
     const fs::path serverLog = demo / "server.log";
     ASSERT_TRUE(Testing::Eventually([&] {
@@ -99,12 +105,33 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     EXPECT_THAT(playing.Errors(), AllOf(HasSubstr("GameClient ready build=2"), Not(HasSubstr("[error]"))));
     EXPECT_THAT(playing.Output(), HasSubstr("Double coins all weekend"));
     EXPECT_THAT(ReadFileText(serverLog), HasSubstr("200 GET /cdn/DefaultPackage-3.manifest"));
+    EXPECT_EQ(shipped(), before);
 
     Testing::WriteFile(NewsFile(), "<p>Triple coins all weekend</p>");
     Process changing = Shell(pack);
     EXPECT_EQ(changing.Wait(), 1);
     EXPECT_THAT(changing.Errors(), HasSubstr("choose a new version"));
     EXPECT_EQ(ReadFileText(demo / "cdn/DefaultPackage.version"), "3");
+}
+
+TEST(RunScriptTest, HelpPrintsItsOwnUsageAndStartsNothing) {
+    // Steps that leave a mark, in place of the real ones.
+    const Testing::TempDir folder;
+    fs::copy_file(ORVI_SOURCE_DIR "/run", folder / "run");
+    for (const char* step : {"install-packages", "build", "make-demo"}) {
+        Testing::WriteFile(folder / "scripts" / step, "#!/bin/sh\ntouch \"$(dirname \"$0\")/../started\"\n");
+        fs::permissions(folder / "scripts" / step, fs::perms::owner_all);
+    }
+    for (const std::vector<std::string>& flags :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--headless", "--help"}}) {
+        std::vector<std::string> command{"bash", folder / "run"};
+        command.insert(command.end(), flags.begin(), flags.end());
+        Process run(command);
+        EXPECT_EQ(run.Wait(), 0) << flags.back();
+        EXPECT_THAT(run.Output(), AllOf(StartsWith("Usage: ./run"), HasSubstr("--prepare"),
+                                        HasSubstr("goes to the launcher")));
+        EXPECT_FALSE(fs::exists(folder / "started")) << flags.back();
+    }
 }
 
 TEST(JsonMistakeTest, IsReportedAlikeByTheServerAndTheLauncherWithTheFile) {

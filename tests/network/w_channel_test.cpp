@@ -1,5 +1,6 @@
 #include "channel_probe.h"
 #include "network/web_socket/w_service.h"
+#include "platform/core/file.h"
 #include "support/test_engine.h"
 #include "test_servers.h"
 
@@ -135,19 +136,24 @@ TEST_F(WChannelTest, AFailureToConnectIsRaisedLaterAndLogsNoToken) {
 }
 
 TEST_F(WChannelTest, TlsNeedsATrustedCertificateForThatVeryHost) {
+    // Addresses only, so that no name service is asked: the server is at 127.0.0.1 whichever it presents.
     const SelfSignedCertificate certificate;
-    const auto connect = [&](const std::string& host) {
-        const StreamServer server(&Peer::EchoFrames, &certificate);
-        const Client client("wss://" + host + server.Address().substr(server.Address().find(':')));
+    const SelfSignedCertificate another("127.0.0.2");
+    const auto connect = [&](const SelfSignedCertificate& presented) {
+        const StreamServer server(&Peer::EchoFrames, &presented);
+        const Client client("wss://" + server.Address());
         client.Send(MakePacket(40000));
         EXPECT_TRUE(engine.StepUntil([&] { return !client.errors.empty() || !client.packets.empty(); }));
         return client.packets == std::vector(1, MakePacket(40000)) ? "echoed"
                                                                    : std::to_string(client.channel->Error);
     };
-    EXPECT_EQ(connect("127.0.0.1"), "103004");
-    setenv("SSL_CERT_FILE", certificate.certificateFile.c_str(), 1);
-    EXPECT_EQ(connect("127.0.0.1"), "echoed");
-    EXPECT_EQ(connect("localhost"), "103004");
+    EXPECT_EQ(connect(certificate), "103004");
+    const TempDir trusted;
+    WriteFile(trusted / "both.pem",
+              ReadFileText(certificate.certificateFile) + ReadFileText(another.certificateFile));
+    setenv("SSL_CERT_FILE", (trusted / "both.pem").c_str(), 1);
+    EXPECT_EQ(connect(certificate), "echoed");
+    EXPECT_EQ(connect(another), "103004");
     EXPECT_EQ(engine.log.Count("certificate verify failed"), 2);
 }
 

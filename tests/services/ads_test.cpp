@@ -197,13 +197,20 @@ TEST_F(AdsTest, AFailedShowLoadsAnotherAdThatTheFirstOnesEventsLeaveAlone) {
 
     const auto next = ads.AnswerLoad();
     Step();
-    ad->listener.onFailed({"expired", "code 1"});
-    ad->listener.onClosed();
-    Step();
+    const auto lateEventsOfTheFirst = [&] {
+        ad->listener.onOpened();
+        ad->listener.onFailed({"expired", "code 1"});
+        ad->listener.onClosed();
+        Step();
+    };
+    lateEventsOfTheFirst();
     EXPECT_THAT(TakeAnswers(), IsEmpty());
     EXPECT_THAT(TakeCalls(), IsEmpty());
 
+    // While the next ad is on screen, and before it has opened.
     Show();
+    lateEventsOfTheFirst();
+    EXPECT_THAT(TakeAnswers(), IsEmpty());
     next->listener.onOpened();
     next->listener.onClosed();
     Step();

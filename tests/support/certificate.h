@@ -1,8 +1,9 @@
-// A fresh certificate for 127.0.0.1 that no authority vouches for.
+// A fresh certificate for one IPv4 address, 127.0.0.1 unless told otherwise, that no authority vouches for.
 #pragma once
 
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 
 #include "support/process.h"
 #include "support/temp_dir.h"
@@ -10,9 +11,9 @@
 namespace Testing {
 
 struct SelfSignedCertificate {
-    SelfSignedCertificate() {
-        Process openssl({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=127.0.0.1",
-                         "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyFile, "-out",
+    explicit SelfSignedCertificate(const std::string& address = "127.0.0.1") {
+        Process openssl({"openssl", "req", "-x509", "-newkey", "ed25519", "-nodes", "-subj", "/CN=" + address,
+                         "-addext", "subjectAltName=IP:" + address, "-keyout", keyFile, "-out",
                          certificateFile});
         if (openssl.Wait() != 0) throw std::runtime_error("openssl failed: " + openssl.Errors());
     }

@@ -10,6 +10,7 @@
 #include "devserver/udp_responder.h"
 #include "platform/core/file.h"
 #include "platform/core/json.h"
+#include "platform/core/text.h"
 #include "platform/engine/clock.h"
 
 using namespace Platform;
@@ -27,6 +28,7 @@ struct Options {
     std::uint16_t port = 18080;
     std::uint16_t timePort = 18123;
     bool freePorts = false;
+    fs::path point;
     std::string address;
     fs::path failWhile;
     fs::path noticePage;
@@ -53,11 +55,19 @@ void DeclareFlags(CLI::App& parser, Options& options) {
     parser.add_option("--port", options.port, "For HTTP")->capture_default_str();
     parser.add_option("--time-port", options.timePort, "For network time")->capture_default_str();
     parser.add_flag("--free-ports", options.freePorts,
-                    "Take free ports, and rewrite the application's addresses to them");
+                    "Take free ports, and point the application in --point at them; without --point, take "
+                    "the ports that the application's own addresses name. The --app folder is never changed");
+    parser
+        .add_option(
+            "--point", options.point,
+            "With --free-ports: a copy of the application, whose addresses are rewritten to the ports "
+            "taken, for a launcher that runs beside other servers")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
     parser
         .add_option("--address", options.address,
                     "Where clients reach it, when that is not where it listens, as behind a proxy: its "
-                    "answers name this address, and so does the application that --free-ports rewrites")
+                    "answers name this address, and so does the application that --point rewrites")
         ->type_name("URL");
     parser
         .add_option(
@@ -82,8 +92,8 @@ Bytes AnswerTimeRequest(ByteView /*request*/) {
     return answer;
 }
 
-/// Gives the address that it listens at.
-std::string Bind(httplib::Server& server, std::uint16_t wanted) {
+/// Gives the address that it listens at. `hint` ends the error.
+std::string Bind(httplib::Server& server, std::uint16_t wanted, const std::string& hint) {
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };  // one for each open connection
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);  // as web servers keep a connection, not the library's 5 requests
@@ -95,7 +105,7 @@ std::string Bind(httplib::Server& server, std::uint16_t wanted) {
     const int port = wanted == 0                         ? server.bind_to_any_port(host)
                      : server.bind_to_port(host, wanted) ? wanted
                                                          : -1;
-    if (port < 0) throw std::runtime_error(fmt::format("TCP port {} cannot be had", wanted));
+    if (port < 0) throw std::runtime_error(fmt::format("TCP port {} cannot be had{}", wanted, hint));
     listen(*listener, SOMAXCONN);  // the library's backlog of 5 would delay a launcher's ten connections
     return fmt::format("http://{}:{}", host, port);
 }
@@ -122,24 +132,68 @@ void PointAppAt(const fs::path& app, const std::string& address, std::uint16_t t
     });
 }
 
-std::string SecretOf(const Json& config) {
+const Json& CurrentServer(const Json& config) {
     for (const Json& entry : config.at("serverList")) {
-        if (entry.at("serverId") == config.at("selectSeverType")) return entry.at("app_secret");
+        if (entry.at("serverId") == config.at("selectSeverType")) return entry;
     }
     throw std::runtime_error("ClientConfig.json has no current server entry");
+}
+
+struct Ports {
+    std::uint16_t http;
+    std::uint16_t time;
+};
+
+// Where a launcher of the application looks for this server: the port of its current server's address, and
+// that of its first time server on loopback; the flags' ports for what it doesn't name.
+Ports PortsOf(const fs::path& app, const Json& config, Ports fallback) {
+    const std::string address = CurrentServer(config).value("commonServerAddress", "");
+    const std::size_t hostStart = address.find("://");
+    if (hostStart != std::string::npos) {
+        const std::string_view rest = std::string_view(address).substr(hostStart + 3);
+        const std::string_view authority = rest.substr(0, rest.find('/'));
+        const std::size_t colon = authority.rfind(':');
+        if (colon != std::string_view::npos) {
+            fallback.http = ParseInteger<std::uint16_t>(authority.substr(colon + 1)).value_or(fallback.http);
+        }
+    }
+    for (const Json& server : ReadJsonFile(app / "settings.json").value("timeServers", Json::array())) {
+        const auto text = server.get<std::string>();
+        const auto parts = Split(text, ':');
+        if (parts.size() != 2 || (parts[0] != host && parts[0] != "localhost")) continue;
+        fallback.time = ParseInteger<std::uint16_t>(parts[1]).value_or(fallback.time);
+        break;
+    }
+    return fallback;
 }
 
 void Serve(const Options& options) {
     const Json config = ReadJsonFile(options.app / "resources/ClientConfig.json");
     Faults faults(options.failWhile, options.failRate, options.seed);
-    const UdpResponder timeServer(options.freePorts ? 0 : options.timePort, AnswerTimeRequest);
+    // The application to ship keeps its addresses: only a copy made for the purpose is pointed elsewhere.
+    const bool pointing = options.freePorts && !options.point.empty();
+    const bool ownPorts = options.freePorts && !pointing;
+    Ports wanted{options.port, options.timePort};
+    if (pointing) wanted = {0, 0};
+    if (ownPorts) wanted = PortsOf(options.app, config, wanted);
+    const std::string hint =
+        ownPorts ? ", and the application's addresses name it: free it, or give --point a copy to rewrite"
+                 : "";
+    const auto timeServer = [&] {
+        try {
+            return std::make_unique<UdpResponder>(wanted.time, AnswerTimeRequest);
+        } catch (const std::system_error& error) {
+            throw std::runtime_error(error.what() + hint);
+        }
+    }();
     httplib::Server server;
-    const std::string bound = Bind(server, options.freePorts ? 0 : options.port);
+    const std::string bound = Bind(server, wanted.http, hint);
     const std::string address = options.address.empty() ? bound : options.address;
-    if (options.freePorts) PointAppAt(options.app, address, timeServer.Port());
+    if (pointing) PointAppAt(options.point, address, timeServer->Port());
 
     const std::string noticePage = options.noticePage.empty() ? "" : ReadFileText(options.noticePage);
-    PlatformServices{address, config.at("getClientConfigApi"), SecretOf(config), options.road, noticePage}
+    PlatformServices{address, config.at("getClientConfigApi"), CurrentServer(config).at("app_secret"),
+                     options.road, noticePage}
         .Serve(server, faults);
     ServePackageFiles(server, options.cdn, options.bandwidth, faults);
 

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -22,9 +23,17 @@ constexpr std::size_t packetSize = 48;
 constexpr std::size_t transmitSecondsOffset = 40;
 constexpr std::uint32_t secondsFrom1900To1970 = 2'208'988'800;
 
-std::int64_t Ask(const TimeServer& server, std::chrono::milliseconds timeout) {
+/// The settings' name server, read on the main thread for the threads that look names up.
+std::optional<IPEndPoint> NameServer() {
+    const auto& nameServer = GetSettings().nameServer;
+    if (!nameServer) return std::nullopt;
+    return IPEndPoint::Parse(nameServer->host, nameServer->port);  // checked as the settings were read
+}
+
+std::int64_t Ask(const TimeServer& server, std::chrono::milliseconds timeout,
+                 const std::optional<IPEndPoint>& nameServer) {
     constexpr std::array<std::uint8_t, packetSize> request{0x1B};  // version 3, client
-    const Bytes answer = UdpExchange(server.host, server.port, request, timeout);
+    const Bytes answer = UdpExchange(server.host, server.port, request, timeout, nameServer);
     if (answer.size() < packetSize) throw std::runtime_error(server.host + ": the answer is too short");
 
     std::uint32_t seconds = 0;
@@ -39,10 +48,11 @@ std::int64_t Ask(const TimeServer& server, std::chrono::milliseconds timeout) {
 /// must not hold up quitting; `report` must therefore own whatever it touches.
 void AskEach(const std::vector<TimeServer>& servers, std::chrono::milliseconds timeout,
              const std::function<void(std::int64_t seconds, const std::string& error)>& report) {
+    const std::optional<IPEndPoint> nameServer = NameServer();
     for (const TimeServer& server : servers) {
-        std::thread([server, timeout, report] {
+        std::thread([server, timeout, nameServer, report] {
             try {
-                report(Ask(server, timeout), {});
+                report(Ask(server, timeout, nameServer), {});
             } catch (const std::exception& error) {
                 report(0, error.what());
             }
@@ -79,7 +89,7 @@ struct Race {
 
 std::int64_t GetNetworkTime(const TimeServer& server, std::chrono::milliseconds timeout) {
     try {
-        return Ask(server, timeout);
+        return Ask(server, timeout, NameServer());
     } catch (const std::exception& error) {
         Log::Info("获取网络时间失败: {}", error.what());
         return 0;

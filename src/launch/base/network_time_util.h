@@ -21,7 +21,8 @@ std::int64_t GetNetworkTime(const Platform::TimeServer& server, std::chrono::mil
 std::shared_ptr<TimeQuery> GetNetworkTimeAsync(const Platform::TimeServer& server,
                                                std::chrono::milliseconds timeout);
 
-/// Asks the settings' servers all at once, and gives the first answer. Blocks until then or until every
+/// Asks the settings' servers all at once, their names looked up at the settings' name server when they name
+/// one, and gives the first answer. Blocks until then or until every
 /// server has failed: about 2 s at worst, and never more than 3 s, however long a name look-up takes. Each
 /// failure that comes in meanwhile is logged.
 std::int64_t GetNetworkTimePool();

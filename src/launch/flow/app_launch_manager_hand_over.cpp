@@ -4,7 +4,9 @@
 #include "launch/base/language.h"
 #include "launch/flow/app_launch_manager.h"
 #include "platform/core/log.h"
+#include "platform/engine/services.h"
 #include "platform/modules/metadata.h"
+#include "platform/ui/page_renderer.h"
 #include "services/telemetry.h"
 
 using namespace Platform;
@@ -32,6 +34,8 @@ void AppLaunchManager::OnPatchDone() {
     try {
         IntoApp();
         m_handedOver = true;
+        // Started for a notice, which can no longer come: the game's own pages start their own.
+        if (auto* const ahead = GetServices().Find<PageRenderer::Ahead>()) ahead->Dismiss();
     } catch (const std::exception& error) {
         Log::Error("The game could not be started: {}", error.what());
         if (assetResMgr) assetResMgr->ReleaseUnusedAssets();

@@ -52,8 +52,9 @@ Routine AppLaunchManager::_TryPatch() {
     co_await PreparePackages();
     Data().setPatchStep(PatchStep::InitRemotePackage);
     PatchUtil::SendLogCodeToServer(ServerLogCode::Launch, "UpdatePatch");
-    // After a failed initialisation the patching would stop at its first check. Its first request could
-    // only replace the error that the player is shown, and would hold up a retry meanwhile.
+    // After a failed initialisation, patching would still ask for the first package's version and manifest
+    // before its first look at the error stopped it. Those requests could only replace the error that the
+    // player is shown or be thrown away, and a retry would be held back until they had ended.
     if (Data().patchErrorType() != ErrorType::None) co_return;
     co_await AssetInitialize::TryPatch(patchDataObj);
 }

@@ -2,6 +2,7 @@
 
 #include "launch/base/language.h"
 #include "launch/flow/app_launch_manager.h"
+#include "launch/update/patch_update_mgr.h"
 #include "launch_ui/patch_ui_manager.h"
 #include "platform/engine/application.h"
 
@@ -70,9 +71,13 @@ void AppLaunchManager::ShowHotUpdateUI() {
 void AppLaunchManager::PlayerClickOK() {
     PatchDataObj& data = Data();
     const ErrorType error = data.patchErrorType();
+    if (error == ErrorType::FetchDomainError) {
+        // The domain step must not be skipped, as the version check comes after it; it only stops pausing.
+        if (const auto service = PatchUpdateMgr::Instance()) service->AskDomainAgain();
+        return;
+    }
     const bool atDownloadNotice = error == ErrorType::None && data.patchState() == PatchState::DownloadNotice;
-    // The domain step asks again by itself, and must not be skipped: the version check comes after it.
-    const bool retriable = IsFailure(error) && error != ErrorType::FetchDomainError;
+    const bool retriable = IsFailure(error);
     if (!atDownloadNotice && !retriable) return;
     if (m_passRunning) {
         m_confirmationHeld = true;

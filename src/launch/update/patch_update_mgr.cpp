@@ -13,6 +13,7 @@
 #include "platform/core/json.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/settings.h"
+#include "platform/engine/time.h"
 #include "services/sdk_android.h"
 #include "services/telemetry.h"
 
@@ -122,11 +123,21 @@ Routine PatchUpdateMgr::InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataOb
             co_await NextFrame();
             continue;
         }
-        // The error panel stays up meanwhile.
-        co_await WaitRealSeconds(pause.Next());
+        // The error panel stays up meanwhile, and its RETRY ends the pause. A press counts only between a
+        // failure and the next request, so each sends one at most; the pauses grow whether or not anyone
+        // pressed.
+        Wait pauseOrRetry = self->PauseUnlessAskedAgain(pause.Next());
+        co_await pauseOrRetry;
+        self->m_domainAskedAgain = false;
         patchDataObj->setPatchErrorType(ErrorType::None);
         self->LoadDomainInfo(domain, patchDataObj);
     }
+}
+
+Wait PatchUpdateMgr::PauseUnlessAskedAgain(float seconds) {
+    return Wait([self = Handle(this), end = GetTime().RealTime() + seconds] {
+        return !self || self->m_domainAskedAgain || GetTime().RealTime() >= end;
+    });
 }
 
 void PatchUpdateMgr::LoadDomainInfo(const ClientConfig::DomainInfo& domainInfo,

@@ -36,8 +36,11 @@ public:
     /// Takes the version service's address from the configuration.
     void InitUpdate();
     /// Asks the domain service until it answers. Each failure sets `FetchDomainError` until the next request,
-    /// which follows after a pause that grows from 1 s to 10 s.
+    /// which follows after a pause that grows from 1 s to 10 s, or as soon as `AskDomainAgain` is called.
     Platform::Routine InitDomainInfo(std::shared_ptr<PatchDataObj> patchDataObj);
+    /// Ends the pause after a failed domain request, so that the next one is sent in this frame. Does nothing
+    /// while a request is out or no domain step is running.
+    void AskDomainAgain() { m_domainAskedAgain = true; }
     /// One request, which ends in `FetchDomainError` or in the state `LoadDomainInfo`.
     void LoadDomainInfo(const ClientConfig::DomainInfo& domainInfo,
                         std::shared_ptr<PatchDataObj> patchDataObj);
@@ -55,6 +58,8 @@ public:
 private:
     struct VersionRequest;
 
+    /// Ends after `seconds` of real time, or in the first frame after `AskDomainAgain`.
+    Platform::Wait PauseUnlessAskedAgain(float seconds);
     void OnDomainAnswer(const std::string& text, PatchDataObj& patchDataObj);
     void OnVersionAnswer(const std::string& text, const VersionRequest& request);
 
@@ -63,6 +68,7 @@ private:
     std::string appUpdateUrl;
     std::optional<OnlineVersionResponse> onlineVersionResponse;
     std::optional<DomainResponse> domainResponse;
+    bool m_domainAskedAgain = false;
 };
 
 }  // namespace Patch

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <random>
 #include <system_error>
 
 namespace Platform {
@@ -16,13 +16,16 @@ namespace {
 int OpenFlags(File::Mode mode) {
     if (mode == File::Mode::Read) return O_RDONLY;
     if (mode == File::Mode::Update) return O_RDWR;
+    if (mode == File::Mode::AppendOwn) return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
+    if (mode == File::Mode::CreateNew) return O_WRONLY | O_CREAT | O_EXCL;
     return O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
 }
 
-// Beside the target, because a rename cannot cross file systems.
+// Beside the target, because a rename cannot cross file systems. Hard to guess, so that nobody can have put
+// something under the name before it is created.
 std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-    static std::atomic<unsigned> counter;
-    return target.parent_path() / fmt::format(".{}-{}.tmp", getpid(), counter++);
+    std::random_device random;
+    return target.parent_path() / fmt::format(".{}-{:08x}{:08x}.tmp", getpid(), random(), random());
 }
 
 template <typename Container>
@@ -83,6 +86,10 @@ void File::Seek(std::uint64_t position) {
     if (lseek(m_descriptor, static_cast<off_t>(position), SEEK_SET) < 0) Fail("seek in");
 }
 
+void File::Resize(std::uint64_t size) {
+    if (ftruncate(m_descriptor, static_cast<off_t>(size)) != 0) Fail("resize");
+}
+
 void File::Sync() {
     if (fdatasync(m_descriptor) != 0) Fail("write");
 }
@@ -104,7 +111,7 @@ void File::Fail(const char* action) const {
 }
 
 AtomicFile::AtomicFile(std::filesystem::path target, Access access)
-    : File(TemporaryBeside(target), Mode::Replace, access), m_target(std::move(target)) {}
+    : File(TemporaryBeside(target), Mode::CreateNew, access), m_target(std::move(target)) {}
 
 AtomicFile::~AtomicFile() {
     if (!m_committed) unlink(Path().c_str());

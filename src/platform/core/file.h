@@ -19,6 +19,10 @@ public:
         Replace,  ///< write from an empty file, created if need be
         Append,   ///< write at the end of the file, created if need be
         Update,   ///< read and write a file that exists
+        /// As `Append`, but fails rather than write through a symbolic link that stands in the file's place.
+        AppendOwn,
+        /// Write a file that this call creates; fails if anything, a symbolic link included, has the name.
+        CreateNew,
     };
     /// Who may read a file that this call creates.
     enum class Access { Everyone, OwnerOnly };
@@ -35,6 +39,8 @@ public:
     /// From the start of the file.
     std::uint64_t Position() const;
     void Seek(std::uint64_t position);
+    /// Cuts the file, or extends it with zeros, to `size`.
+    void Resize(std::uint64_t size);
     /// Returns once what was written would survive a power cut.
     void Sync();
     /// The same for all that anyone wrote to the file system that holds this file, or folder.

@@ -1,5 +1,7 @@
 #include "platform/engine/settings.h"
 
+#include <arpa/inet.h>
+
 #include "platform/core/file.h"
 #include "platform/core/json.h"
 #include "platform/core/text.h"
@@ -28,13 +30,25 @@ static void ReadJson(const Json& value, RuntimePlatform& out) {
     throw JsonError(R"(expected "android", "iphone", "web" or "desktop")");
 }
 
-static void ReadJson(const Json& value, TimeServer& out) {
+template <typename Server>
+static void ReadHostAndPort(const Json& value, Server& out) {
     std::string text;
     ReadJson(value, text);
     const auto parts = Split(text, ':');
     const auto port = parts.size() == 2 ? ParseInteger<std::uint16_t>(parts[1]) : out.port;
     if (parts.size() > 2 || parts[0].empty() || !port) throw JsonError(R"(expected "host" or "host:port")");
     out = {std::string(parts[0]), *port};
+}
+
+static void ReadJson(const Json& value, TimeServer& out) {
+    ReadHostAndPort(value, out);
+}
+
+static void ReadJson(const Json& value, NameServer& out) {
+    ReadHostAndPort(value, out);
+    in_addr address{};
+    if (inet_pton(AF_INET, out.host.c_str(), &address) != 1)
+        throw JsonError(R"(expected an IPv4 address in numbers, as "address" or "address:port")");
 }
 
 Settings Settings::Load(const std::filesystem::path& file) {
@@ -49,6 +63,7 @@ Settings Settings::Parse(std::string_view text) {
     ReadField(*settings.document, "version", settings.version);
     ReadField(*settings.document, "platform", settings.platform);
     ReadField(*settings.document, "timeServers", settings.timeServers);
+    ReadField(*settings.document, "nameServer", settings.nameServer);
     ReadField(*settings.document, "packageKey", settings.packageKey);
     return settings;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,12 @@ struct TimeServer {
     std::uint16_t port = 123;
 };
 
+/// Written "address" or "address:port", the IPv4 address in numbers.
+struct NameServer {
+    std::string host;
+    std::uint16_t port = 53;
+};
+
 struct Settings {
     /// Throws, naming the file and the field, when it is missing or wrong.
     static Settings Load(const std::filesystem::path& file);
@@ -33,6 +40,8 @@ struct Settings {
     RuntimePlatform platform = RuntimePlatform::Desktop;
     /// Asked in this order. When the file names none, 15 public servers.
     std::vector<TimeServer> timeServers;
+    /// Where the time servers' names are looked up instead of through the system's resolver.
+    std::optional<NameServer> nameServer;
     /// The public key, in PEM form, that package manifests must be signed for.
     std::string packageKey;
 

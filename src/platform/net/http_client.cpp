@@ -1,6 +1,7 @@
 #include "platform/net/http_client.h"
 
 #include <future>
+#include <stdexcept>
 
 #include "platform/core/log.h"
 #include "platform/engine/services.h"
@@ -26,6 +27,11 @@ HttpReply HttpClient::Fetch(HttpQuery query, const std::stop_token& stop) {
 }
 
 std::vector<HttpReply> HttpClient::FetchAll(std::vector<HttpQuery> queries, const std::stop_token& stop) {
+    // The worker would wait on itself, and every other caller's exchanges with it.
+    if (std::this_thread::get_id() == m_worker.get_id())
+        throw std::logic_error(
+            "An HTTP fetch that blocks cannot run on the HTTP client's own thread, as an "
+            "HTTP completion does: start the request with Send instead");
     const std::stop_callback wakeOnStop(stop, [this] { m_session.Wake(); });
     std::vector<std::future<HttpReply>> pending;
     pending.reserve(queries.size());

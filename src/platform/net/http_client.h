@@ -18,8 +18,9 @@ public:
 
     /// `done` runs on the worker thread, and must not block. It never runs if the client ends first.
     void Send(HttpQuery query, HttpSession::Completion done, std::stop_token stop = {});
-    /// Blocks until the exchange ends; any thread but the client's own. Stopping it gives a failed reply
-    /// soon after, and so does the end of the client.
+    /// Blocks until the exchange ends. Stopping it gives a failed reply soon after, and so does the end of
+    /// the client. Any thread but the client's own, where it throws `std::logic_error` (a completion runs
+    /// there).
     HttpReply Fetch(HttpQuery query, const std::stop_token& stop = {});
     /// The same for several at once, whose replies come in the order of `queries`.
     std::vector<HttpReply> FetchAll(std::vector<HttpQuery> queries, const std::stop_token& stop = {});

@@ -27,5 +27,9 @@ struct IPEndPoint {
 
 /// Blocks, and cannot be interrupted. Throws `std::runtime_error` when `host` has no address.
 std::vector<IPEndPoint> LookUpHost(const std::string& host, std::uint16_t port);
+/// The same, but asks the IPv4 name server `nameServer` alone for the IPv4 addresses, through the system's
+/// resolver library and with its time-outs and attempts; the hosts file is not read.
+std::vector<IPEndPoint> LookUpHostAt(const IPEndPoint& nameServer, const std::string& host,
+                                     std::uint16_t port);
 
 }  // namespace Platform

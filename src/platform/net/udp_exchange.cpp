@@ -9,8 +9,9 @@
 namespace Platform {
 
 Bytes UdpExchange(const std::string& host, std::uint16_t port, ByteView request,
-                  std::chrono::milliseconds timeout) {
-    const std::vector<IPEndPoint> addresses = LookUpHost(host, port);
+                  std::chrono::milliseconds timeout, const std::optional<IPEndPoint>& nameServer) {
+    const std::vector<IPEndPoint> addresses =
+        nameServer ? LookUpHostAt(*nameServer, host, port) : LookUpHost(host, port);
     const auto server = std::ranges::find(addresses, false, &IPEndPoint::isV6);
     if (server == addresses.end()) throw std::runtime_error(host + ": no IPv4 address");
 

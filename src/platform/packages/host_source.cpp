@@ -144,8 +144,8 @@ std::shared_ptr<const Manifest> HostSource::FetchManifest(const std::string& ver
     if (copy == Copy::BuiltIn) return manifest;
     WarnOnFailure("The manifest is not kept", [&] {
         m_cache.CreateFolder();
-        if (copy == Copy::Fetched) File(m_cache.ManifestPath(), File::Mode::Replace).Write(*content);
-        File(m_cache.SignaturePath(), File::Mode::Replace).Write(signature);
+        if (copy == Copy::Fetched) m_cache.Keep(m_cache.ManifestPath(), *content);
+        m_cache.Keep(m_cache.SignaturePath(), signature);
     });
     return manifest;
 }

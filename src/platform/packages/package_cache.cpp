@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "platform/core/file.h"
 #include "platform/core/folder.h"
 
 namespace fs = std::filesystem;
@@ -65,6 +66,12 @@ bool PackageCache::AdoptFromOtherPackage(const AssetInfo& asset) {
         return true;
     }
     return false;
+}
+
+void PackageCache::Keep(const fs::path& path, ByteView content) const {
+    AtomicFile file(path);
+    file.Write(content);
+    file.Commit();
 }
 
 void PackageCache::RemoveUnlisted(const Manifest& manifest) {

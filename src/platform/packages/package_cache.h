@@ -4,6 +4,7 @@
 //     <digest>.part   the start of one. Beside a built-in file of that name, it marks that one as suspect.
 //     manifest        the manifest fetched last
 //     manifest.sig    its signature, once the manifest has been found to fit it
+//     .<...>.tmp      one of those two while it is written; it gets its name by rename
 //
 // Nothing in it is synced or trusted, so any state that a kill or a power cut leaves costs at most a
 // download. The folder is made when there is first something to write. Any thread.
@@ -35,6 +36,9 @@ public:
 
     std::filesystem::path ManifestPath() const { return m_files.Path() / "manifest"; }
     std::filesystem::path SignaturePath() const { return m_files.Path() / "manifest.sig"; }
+    /// Puts `content` under `path`, one of the two above, by rename: what stood there, a link included, is
+    /// replaced rather than written through.
+    void Keep(const std::filesystem::path& path, ByteView content) const;
 
     /// Removes all but the kept manifest, its signature and the files, whole or partial, that `manifest`
     /// lists.

@@ -3,10 +3,20 @@
 #include <fmt/core.h>
 
 namespace Platform {
+namespace {
+
+// A link planted in the cache would have a download written into its target, or its target emptied.
+const std::filesystem::path& WithoutLink(const std::filesystem::path& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_symlink(path, ignored)) std::filesystem::remove(path, ignored);
+    return path;
+}
+
+}  // namespace
 
 PartialFile::PartialFile(const std::filesystem::path& path, const AssetInfo& asset,
                          const std::stop_token& stop)
-    : m_asset(asset), m_file(path, File::Mode::Append) {
+    : m_asset(asset), m_file(WithoutLink(path), File::Mode::AppendOwn) {
     const std::uint64_t found = m_file.Size();
     if (found == 0) return;
     if (found > asset.size) {
@@ -34,7 +44,7 @@ void PartialFile::Append(ByteView piece) {
 }
 
 void PartialFile::StartOver() {
-    std::filesystem::resize_file(m_file.Path(), 0);
+    m_file.Resize(0);
     m_digest = Digest(Digest::Algorithm::Sha256);
     m_size = 0;
 }

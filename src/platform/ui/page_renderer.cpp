@@ -17,13 +17,17 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <list>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/engine/main_thread.h"
 #include "platform/engine/services.h"
@@ -98,6 +102,36 @@ void KillAndWait(pid_t id) {
     kill(id, SIGKILL);
     while (waitpid(id, nullptr, 0) < 0 && errno == EINTR) {
     }
+}
+
+/// The launcher's environment, down to what finding fonts needs, the clock's zone, and in the sanitizers'
+/// builds their options: the rest (addresses, tokens, the display) is nothing for a page to see.
+std::vector<std::string> RendererEnvironment() {
+    static constexpr std::string_view kept[] = {
+        "HOME",
+        "XDG_CONFIG_HOME",
+        "XDG_CACHE_HOME",
+        "XDG_DATA_HOME",
+        "FONTCONFIG_FILE",
+        "FONTCONFIG_PATH",
+        "FONTCONFIG_SYSROOT",
+        "FC_LANG",
+        "LANG",
+        "LC_ALL",
+        "LC_CTYPE",
+        "TZ",
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        "ASAN_OPTIONS",
+        "UBSAN_OPTIONS",
+        "TSAN_OPTIONS",
+#endif
+    };
+    std::vector<std::string> variables;
+    for (const std::string_view name : kept) {
+        if (const char* const value = std::getenv(std::string(name).c_str()))
+            variables.push_back(fmt::format("{}={}", name, value));
+    }
+    return variables;
 }
 
 std::string HowItEnded(int status) {
@@ -408,6 +442,8 @@ PageRenderer::Program::Program() {
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, childChannel + 1);
+    // Out of every folder of the player's, the one that the launcher was started from included.
+    posix_spawn_file_actions_addchdir_np(&setup.actions, "/");
     // It starts with every signal at its default and none blocked, whatever this thread has arranged.
     sigset_t none, all;
     sigemptyset(&none);
@@ -419,8 +455,13 @@ PageRenderer::Program::Program() {
     std::string program = ProgramPath().string();
     std::string parent = std::to_string(getpid());
     char* const arguments[] = {program.data(), parent.data(), nullptr};
+    std::vector<std::string> variables = RendererEnvironment();
+    std::vector<char*> environment;
+    environment.reserve(variables.size() + 1);
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
     const int error =
-        posix_spawn(&id, program.c_str(), &setup.actions, &setup.attributes, arguments, environ);
+        posix_spawn(&id, program.c_str(), &setup.actions, &setup.attributes, arguments, environment.data());
     if (error != 0) {
         id = 0;
         throw SystemError(fmt::format("{} cannot be started", program).c_str(), error);
@@ -776,6 +817,11 @@ std::shared_ptr<PageRenderer> PageRenderer::Ahead::Take() {
     }
     if (renderer) Wake();
     return renderer;
+}
+
+void PageRenderer::Ahead::Dismiss() {
+    // Its end kills the program and has it waited for on a thread of its own.
+    Take().reset();
 }
 
 void PageRenderer::Ahead::Wake() const {

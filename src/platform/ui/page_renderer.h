@@ -110,6 +110,9 @@ public:
 
     /// The renderer, the first time, if it is still waiting. Main thread only.
     std::shared_ptr<PageRenderer> Take();
+    /// Stops the program, off the main thread, if no view has taken it: the launcher has handed over, and a
+    /// game may never show a page. A later view starts its own. Main thread only.
+    void Dismiss();
     /// The waiting program's process, else 0.
     pid_t Id();
 

@@ -117,6 +117,37 @@ TEST_F(LaunchRecoveryTest, TheDomainStepAsksUntilItIsAnsweredAndNoConfirmationGe
     EXPECT_THAT(server.Requests("package-version"), IsEmpty());
 }
 
+TEST_F(LaunchRecoveryTest, RetryDuringTheDomainServicesPauseAsksAtOnceAndThePausesGoOnGrowing) {
+    server.Break("domain");
+    Launch();
+    // Requests at about 0, 1 and 3 s; the next one is due at about 7 s.
+    ASSERT_EQ(DomainRequestTimes(4).size(), 3);
+
+    // With the clock standing still from here on, only a press can send a request.
+    const auto press = [&] {
+        const std::size_t before = server.Requests("domain").size();
+        if (!Clicks("RETRY")) return false;
+        engine.Step(0);
+        EXPECT_EQ(Data().patchErrorType(), ErrorType::None) << "sent in the first frame after the press";
+        EXPECT_THAT(DescribeScreen(), HasSubstr("Getting the game ready")) << "and no error panel";
+        return engine.StepUntil([&] { return server.Requests("domain").size() == before + 1; });
+    };
+    ASSERT_TRUE(press());
+    ASSERT_TRUE(FailsWith(ErrorType::FetchDomainError));
+    EXPECT_EQ(server.Requests("domain").size(), 4) << "one request a press";
+    const double failed = engine.clock->seconds;
+
+    // The pause after the fourth failure is the fourth, 8 s, as it would have been without the press.
+    const std::vector<double> unasked = DomainRequestTimes(9.8);
+    ASSERT_EQ(unasked.size(), 1);
+    EXPECT_THAT(unasked[0] - failed, AllOf(Ge(8 * 0.8), Le(8 * 1.2 + frame)));
+
+    server.Mend("domain");
+    ASSERT_TRUE(press());
+    EXPECT_TRUE(ReachesBuild(2));
+    EXPECT_EQ(server.Requests("domain").size(), 6);
+}
+
 TEST_F(LaunchRecoveryTest, OverlongTextsFromTheServersAreCutShortBeforeTheyAreLaidOut) {
     const auto times = [](std::size_t count) { return ReplaceAll(std::string(count, '.'), ".", "新"); };
     server.Answer("account", DumpJson({{"code", 7}, {"msg", times(1000)}}));
@@ -198,6 +229,12 @@ TEST_F(LaunchRecoveryTest, AfterAManifestFailureTheRetryFollowsTheVersionService
 TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
     const auto inTheWay = WriteFile(engine.dataFolder / "packages/DefaultPackage", "not a folder");
     Launch();
+    engine.Step();
+    const auto data = AppLaunchManager::Instance()->GetPatchDataObj();
+    std::string steps;
+    data->NotGCPropertyChanged.Add([&](DataObj&, std::string_view name) {
+        if (name == "patchStep") steps += ToString(data->patchStep()) + " ";
+    });
     ASSERT_TRUE(FailsWith(ErrorType::BigVersion));
     // At once, while the other two packages are still being initialised.
     fs::remove(inTheWay);
@@ -206,7 +243,11 @@ TEST_F(LaunchRecoveryTest, ARetryInitialisesThePackagesThatFailed) {
     std::erase_if(successes, [](const std::string& line) { return !line.ends_with("资源包初始化成功！"); });
     EXPECT_THAT(successes, ElementsAre(StartsWith("ScriptsPackage"), StartsWith("RawPackage"),
                                        StartsWith("DefaultPackage")));
-    // The failed pass reached the remote step as well, as the retry did.
+    // The failed pass reached the remote step as well, as the retry did: in the step shown and in the report.
+    EXPECT_EQ(
+        steps,
+        "FetchOnlineVersion CheckUpdate InitPackage AssetPackage ScriptPackage RawPackage InitRemotePackage "
+        "InitPackage AssetPackage ScriptPackage RawPackage InitRemotePackage LoadDll ");
     const std::string events = ReadFileText(engine.dataFolder / "services/analytics.jsonl");
     const auto reports = Split(Trim(events), '\n');
     EXPECT_EQ(std::ranges::count_if(reports,

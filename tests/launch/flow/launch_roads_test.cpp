@@ -1,8 +1,13 @@
 // Which road a launch takes, and what happens along each.
 
+#include <csignal>
+#include <thread>
+
 #include "extend/callback_manager.h"
 #include "extend/plugin_resource.h"
 #include "launch/flow/launch_fixture.h"
+#include "platform/engine/services.h"
+#include "platform/ui/page_renderer.h"
 #include "platform/ui/slider.h"
 
 using namespace Patch;
@@ -16,6 +21,10 @@ struct LaunchRoadsTest : Testing::LaunchFixture {};
 TEST_F(LaunchRoadsTest, AHotUpdateReportsItsStepsAndTheGameClosesTheLauncher) {
     server.Break("account");  // it runs beside the launch, and would add its events at no fixed place
     Launch([](EngineOptions& options) { options.device.systemMemoryMb = 2560; });
+    // As the display starts one: no notice came, so the game must not keep it.
+    auto& ahead = GetServices().Provide<PageRenderer::Ahead>(std::make_shared<PageRenderer::Ahead>());
+    const pid_t renderer = ahead.Id();
+    ASSERT_NE(renderer, 0);
     engine.Step();
     const auto data = AppLaunchManager::Instance()->GetPatchDataObj();
     std::string steps;
@@ -51,6 +60,11 @@ TEST_F(LaunchRoadsTest, AHotUpdateReportsItsStepsAndTheGameClosesTheLauncher) {
     EXPECT_FALSE(GetScene().Find("PatchUIManager") || GetScene().Find("LaunchWnd_LS") ||
                  GetScene().Find("UpdateWnd_LS"));
     EXPECT_THAT(DescribeScreen(), StartsWith("Sample game, build 2"));
+    EXPECT_EQ(ahead.Id(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (kill(renderer, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_NE(kill(renderer, 0), 0) << "the renderer started ahead outlived the hand-over";
 }
 
 TEST_F(LaunchRoadsTest, ALaunchWithNothingNewAsksOnlyForTheVersionsOverConnectionsItKeeps) {

@@ -64,13 +64,22 @@ TEST_F(EngineTest, ATerminationSignalQuitsCleanly) {
     EXPECT_TRUE(toldToQuit);
 }
 
-TEST(SettingsTest, ReadsTimeServersAndNamesAWrongField) {
+TEST(SettingsTest, ReadsTheServersAndNamesAWrongField) {
     EXPECT_EQ(Settings::Parse("{}").timeServers.size(), 15);
+    EXPECT_FALSE(Settings::Parse("{}").nameServer);
     const auto servers = Settings::Parse(R"({"timeServers": ["a", "b:1234"]})").timeServers;
     EXPECT_EQ(fmt::format("{}:{} {}:{}", servers[0].host, servers[0].port, servers[1].host, servers[1].port),
               "a:123 b:1234");
+    for (const auto& [text, port] : {std::pair{"127.0.0.2", 53}, {"127.0.0.2:5353", 5353}}) {
+        const auto nameServer = Settings::Parse(fmt::format(R"({{"nameServer": "{}"}})", text)).nameServer;
+        ASSERT_TRUE(nameServer);
+        EXPECT_EQ(fmt::format("{}:{}", nameServer->host, nameServer->port),
+                  fmt::format("127.0.0.2:{}", port));
+    }
     EXPECT_THAT([] { Settings::Parse(R"({"timeServers": ["a:99999"]})"); },
                 ThrowsMessage<std::runtime_error>(HasSubstr("timeServers")));
+    EXPECT_THAT([] { Settings::Parse(R"({"nameServer": "ns.example"})"); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("nameServer")));
     EXPECT_THAT([] { Settings::Parse(R"({"platform": "toaster"})"); },
                 ThrowsMessage<std::runtime_error>(HasSubstr("platform")));
 }

@@ -106,6 +106,35 @@ TEST_F(HttpTest, AnotherThreadCanStopABlockingFetchOfItsOwnOrOfTheEngines) {
     }
 }
 
+TEST_F(HttpTest, AFetchFromACompletionIsRefusedAndTheClientGoesOn) {
+    // The completion runs on the client's own thread, which a blocking fetch would wait on for ever.
+    HttpClient& client = GetHttpClient();
+    const std::function<void()> fetches[] = {
+        [&] { client.Fetch({.url = server.Url("/port")}); },
+        [&] { client.FetchAll({{.url = server.Url("/port")}}); },
+    };
+    std::vector<std::string> refusals;
+    std::atomic<bool> done = false;
+    client.Send({.url = server.Url("/port")}, [&](HttpReply) {
+        for (const auto& fetch : fetches) {
+            try {
+                fetch();
+                refusals.emplace_back("none");
+            } catch (const std::logic_error& error) {
+                refusals.emplace_back(error.what());
+            }
+        }
+        done = true;
+    });
+    ASSERT_TRUE(Eventually([&] { return done.load(); }));
+    EXPECT_THAT(refusals, testing::Each(HasSubstr("own thread")));
+
+    HttpReply later;
+    std::jthread([&] { later = client.Fetch({.url = server.Url("/port")}); }).join();
+    EXPECT_TRUE(later.Succeeded()) << later.error;
+    EXPECT_TRUE(Fetch({.url = server.Url("/port")}).Succeeded());
+}
+
 TEST_F(HttpTest, TheEnginesClientServesOtherThreadsOverTheConnectionsOfTheMainThread) {
     const HttpReply first = Fetch({.url = server.Url("/port")});
     HttpReply second;

@@ -248,7 +248,10 @@ TEST_F(DownloadTest, AfterKillsAtAnyPointTheCacheHoldsOnlyWholeFilesAndTheNextRu
         updater.Signal(SIGKILL);
         ASSERT_EQ(updater.Wait(), 128 + SIGKILL);
         for (const std::string& name : Cached()) {
-            EXPECT_TRUE(name.ends_with(".part") || NameOf(ReadFileText(cache / name)) == name);
+            // Partial files, and the kept manifest's temporary one, are not yet under their names.
+            EXPECT_TRUE(name.ends_with(".part") || name.ends_with(".tmp") ||
+                        NameOf(ReadFileText(cache / name)) == name)
+                << name;
         }
     }
 

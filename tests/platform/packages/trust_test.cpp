@@ -127,6 +127,36 @@ TEST_F(TrustTest, AKeptManifestAndItsSignatureSaveBothFetchesOnlyWhileTheyFitEac
     EXPECT_EQ(fetches(), before);
 }
 
+TEST_F(TrustTest, LinksPlantedInTheCacheLeaveTheirTargetsAsTheyWere) {
+    Serve("1", {{"a", "one"}});
+    const TempDir outside;
+    const fs::path longer = WriteFile(outside / "longer", "longer than one");
+    const fs::path shorter = WriteFile(outside / "shorter", "o");
+    fs::create_directories(cache);
+    fs::create_symlink(longer, cache / "manifest");
+    fs::create_symlink(outside / "absent", cache / "manifest.sig");
+    fs::create_symlink(shorter, cache / (NameOf("one") + ".part"));
+
+    ASSERT_EQ(Run(Prepare()), "");
+    EXPECT_EQ(Load("a"), "one");
+    EXPECT_EQ(ReadFileText(longer), "longer than one");
+    EXPECT_EQ(ReadFileText(shorter), "o");
+    EXPECT_FALSE(fs::exists(outside / "absent"));
+    for (const std::string kept : {"manifest", "manifest.sig"}) {
+        EXPECT_FALSE(fs::is_symlink(cache / kept)) << kept;
+        EXPECT_EQ(ReadFileText(cache / kept), ReadFileText(server.folder / ("Pack-1." + kept))) << kept;
+    }
+    EXPECT_FALSE(fs::is_symlink(cache / NameOf("one")));
+
+    // A partial file that a link stands for is started afresh, even one longer than its asset.
+    Serve("2", {{"a", "two"}});
+    fs::create_symlink(longer, cache / (NameOf("two") + ".part"));
+    NextRun();
+    ASSERT_EQ(Run(Prepare()), "");
+    EXPECT_EQ(Load("a"), "two");
+    EXPECT_EQ(ReadFileText(longer), "longer than one");
+}
+
 TEST_F(TrustTest, WithoutAGoodKeyNothingStarts) {
     Ship("1", {{"a", "one"}});
     for (const std::string& key : {std::string(), std::string("junk"), publisher.key.PrivatePem()}) {

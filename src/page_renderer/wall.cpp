@@ -1,0 +1,240 @@
+#include "page_renderer/wall.h"
+
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <linux/landlock.h>
+#include <sched.h>
+#include <seccomp.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/log.h"
+
+namespace Platform {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#ifdef __SANITIZE_THREAD__
+/// ThreadSanitizer's own thread runs beside the program's.
+constexpr int ownThreads = 2;
+#else
+constexpr int ownThreads = 1;
+#endif
+
+constexpr int standardError = 2, channel = 3;
+/// Its streams, its channel, and the few files that fonts and the clock open at once.
+constexpr rlim_t mostFiles = 32;
+
+[[noreturn]] void Fail(const char* what) {
+    Log::Error("the page renderer cannot wall itself in: {} ({})", what, std::strerror(errno));
+    std::_Exit(4);
+}
+
+// ---- Landlock: reading, beneath the folders that fonts are read from ----
+
+/// The kernel's version of it, or 0 where it has none.
+int LandlockVersion() {
+    const long version = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return version > 0 ? static_cast<int>(version) : 0;
+}
+
+/// Every access that the kernel's version can deny.
+__u64 FileAccesses(int version) {
+    constexpr __u64 truncate = 1ULL << 14;  // from version 3
+    __u64 accesses = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1;
+    if (version >= 2) accesses |= LANDLOCK_ACCESS_FS_REFER;
+    if (version >= 3) accesses |= truncate;
+    return accesses;
+}
+
+/// The folders whose files it may read, fontconfig's own list first.
+std::vector<std::string> ReadableFolders() {
+    std::vector<std::string> folders;
+    for (FcStrList* const list : {FcConfigGetFontDirs(nullptr), FcConfigGetCacheDirs(nullptr)}) {
+        if (!list) continue;
+        while (const FcChar8* const folder = FcStrListNext(list))
+            folders.emplace_back(reinterpret_cast<const char*>(folder));
+        FcStrListDone(list);
+    }
+    // The log's clock.
+    folders.emplace_back("/etc/localtime");
+    if (sanitized) {
+        // For a sanitizer's report: the program's maps, and its code with that of its libraries.
+        for (const char* folder : {"/proc/self", "/usr/lib", "/lib", "/lib64"}) folders.emplace_back(folder);
+        folders.push_back(std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    }
+    return folders;
+}
+
+/// Whether only the program's own threads are left: those that found the fonts end soon after.
+bool AloneSoon() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    for (;;) {
+        std::error_code unreadable;
+        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task", unreadable),
+                                           std::filesystem::directory_iterator());
+        if (!unreadable && threads <= ownThreads) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+/// Confines the thread, and those that it starts, to reading beneath `folders`. Landlock binds only the
+/// calling thread, so it is raised once the others have gone.
+void ConfineReading(const std::vector<std::string>& folders) {
+    const int version = LandlockVersion();
+    if (version == 0) return;  // an older kernel: the filter alone holds, opening files only to read them
+    if (!AloneSoon()) {
+        Log::Warning("the page renderer reads files unconfined: threads of its warm-up remain");
+        return;
+    }
+    const landlock_ruleset_attr attributes{.handled_access_fs = FileAccesses(version)};
+    const auto rules =
+        static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
+    if (rules < 0) Fail("no Landlock rules");
+    for (const std::string& folder : folders) {
+        const int opened = open(folder.c_str(), O_PATH | O_CLOEXEC);
+        if (opened < 0) continue;  // a folder that fontconfig would look in, but that is not there
+        struct stat kind {};
+        fstat(opened, &kind);
+        const landlock_path_beneath_attr rule{
+            .allowed_access =
+                LANDLOCK_ACCESS_FS_READ_FILE | (S_ISDIR(kind.st_mode) ? LANDLOCK_ACCESS_FS_READ_DIR : 0),
+            .parent_fd = opened};
+        const long added = syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+        close(opened);
+        if (added != 0) Fail("a Landlock rule");
+    }
+    if (syscall(SYS_landlock_restrict_self, rules, 0) != 0) Fail("no Landlock confinement");
+    close(rules);
+}
+
+// ---- The system call filter ----
+
+// The argument checks of a rule, built here: libseccomp's macros for them are C.
+scmp_arg_cmp Equals(unsigned int argument, scmp_datum_t value) {
+    return {.arg = argument, .op = SCMP_CMP_EQ, .datum_a = value, .datum_b = 0};
+}
+
+scmp_arg_cmp MaskedEquals(unsigned int argument, scmp_datum_t mask, scmp_datum_t value) {
+    return {.arg = argument, .op = SCMP_CMP_MASKED_EQ, .datum_a = mask, .datum_b = value};
+}
+
+class Filter {
+public:
+    Filter() : m_filter(seccomp_init(SCMP_ACT_KILL_PROCESS)) {
+        if (!m_filter) Fail("no filter");
+        // Every thread, those that the fonts' library may have left included.
+        if (seccomp_attr_set(m_filter, SCMP_FLTATR_CTL_TSYNC, 1) != 0) Fail("a filter for all threads");
+    }
+    ~Filter() { seccomp_release(m_filter); }
+    Filter(const Filter&) = delete;
+    Filter& operator=(const Filter&) = delete;
+
+    void Allow(int call, std::initializer_list<scmp_arg_cmp> conditions = {}) {
+        Add(SCMP_ACT_ALLOW, call, conditions);
+    }
+
+    void Refuse(int call, int error) { Add(SCMP_ACT_ERRNO(static_cast<std::uint32_t>(error)), call, {}); }
+
+    void Load() {
+        if (seccomp_load(m_filter) != 0) Fail("the filter");
+    }
+
+private:
+    void Add(std::uint32_t action, int call, std::initializer_list<scmp_arg_cmp> conditions) {
+        if (call < 0) return;  // a call that this architecture lacks
+        if (seccomp_rule_add_array(m_filter, action, call, static_cast<unsigned int>(conditions.size()),
+                                   conditions.begin()) != 0)
+            Fail("a filter rule");
+    }
+
+    scmp_filter_ctx m_filter;
+};
+
+void FilterCalls() {
+    Filter filter;
+    // The channel and the log; a sanitizer also writes to pipes of its own, to test memory.
+    for (const int written : {standardError, channel})
+        filter.Allow(SCMP_SYS(write), {Equals(0, static_cast<scmp_datum_t>(written))});
+    if (sanitized) {
+        filter.Allow(SCMP_SYS(write));
+        filter.Allow(SCMP_SYS(pipe2));
+    }
+    for (const int call : {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(close)})
+        filter.Allow(call);
+
+    // Files, for reading only: fonts that the warm-up did not need, and the clock's zone.
+    constexpr scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
+    filter.Allow(SCMP_SYS(openat), {MaskedEquals(2, writing, 0)});
+    filter.Allow(SCMP_SYS(open), {MaskedEquals(1, writing, 0)});
+    // The font library marks what it opens to be closed on an exec.
+    for (const int command : {F_GETFD, F_SETFD, F_GETFL})
+        filter.Allow(SCMP_SYS(fcntl), {Equals(1, static_cast<scmp_datum_t>(command))});
+    for (const int call : {SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(access),
+                           SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
+        filter.Allow(call);
+
+    // Memory, none of it made executable.
+    filter.Allow(SCMP_SYS(mmap), {MaskedEquals(2, PROT_EXEC, 0)});
+    filter.Allow(SCMP_SYS(mprotect), {MaskedEquals(2, PROT_EXEC, 0)});
+    for (const int call : {SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(brk)})
+        filter.Allow(call);
+
+    // Threads of its own, which the fonts' library starts: a new process never. Without clone3, whose
+    // flags lie out of a filter's reach, the C library falls back on clone.
+    filter.Allow(SCMP_SYS(clone), {MaskedEquals(0, CLONE_THREAD, CLONE_THREAD)});
+    filter.Refuse(SCMP_SYS(clone3), ENOSYS);
+    for (const int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
+                           SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid), SCMP_SYS(gettid)})
+        filter.Allow(call);
+
+    // Signals, to itself only: an abort, and the sanitizers' own.
+    filter.Allow(SCMP_SYS(tgkill), {Equals(0, static_cast<scmp_datum_t>(getpid()))});
+    for (const int call : {SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
+                           SCMP_SYS(sigaltstack), SCMP_SYS(restart_syscall)})
+        filter.Allow(call);
+
+    // Time, and its end.
+    for (const int call :
+         {SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(clock_nanosleep),
+          SCMP_SYS(nanosleep), SCMP_SYS(exit), SCMP_SYS(exit_group)})
+        filter.Allow(call);
+#ifdef ORVI_PAGE_RENDERER_FAULTS
+    filter.Allow(SCMP_SYS(pause));  // a page that hangs it
+#endif
+    filter.Load();
+}
+
+}  // namespace
+
+void WallIn() {
+    // Nobody without privileges may look into it or trace it, and it leaves no core.
+    if (prctl(PR_SET_DUMPABLE, 0) != 0) Fail("still inspectable");
+    const rlimit files{mostFiles, mostFiles};
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) Fail("no limit on files");
+    // Nor can it gain privileges, by any program that it might still run.
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) Fail("no new privileges");
+    ConfineReading(ReadableFolders());
+    FilterCalls();
+}
+
+}  // namespace Platform

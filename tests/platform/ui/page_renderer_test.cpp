@@ -1,0 +1,214 @@
+// The page renderer program as a web view drives it: what a page shows, and the wall around the program. The
+// tests' build of the renderer does what a page's comment "<!--renderer:ACT ARGUMENT-->" asks, as a renderer
+// taken over by its page might; none of it may take effect.
+
+#include <arpa/inet.h>
+#include <linux/landlock.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "pixels.h"
+#include "platform/core/text.h"
+#include "platform/ui/renderer.h"
+#include "platform/ui/screen_reader.h"
+#include "platform/ui/web_view.h"
+#include "support/http_test_server.h"
+#include "support/ui_test.h"
+
+using namespace Platform;
+using namespace Testing;
+using testing::AllOf;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+/// The variables of a process's environment, by name.
+std::map<std::string, std::string> EnvironmentOf(pid_t process) {
+    std::map<std::string, std::string> variables;
+    const std::string all = ReadAll(fmt::format("/proc/{}/environ", process));
+    for (std::string_view rest = all; !rest.empty();) {
+        const std::string_view entry = rest.substr(0, rest.find('\0'));
+        rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+        const std::size_t equals = entry.find('=');
+        variables[std::string(entry.substr(0, equals))] =
+            equals == entry.npos ? "" : std::string(entry.substr(equals + 1));
+    }
+    return variables;
+}
+
+bool KernelHasLandlock() {
+    return syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+}
+
+/// A TCP listener on loopback that nobody should reach.
+struct Listener {
+    Listener() {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(number, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(number, 4), 0);
+        getsockname(number, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+    }
+    ~Listener() { close(number); }
+
+    bool WasReached() const {
+        pollfd waiting{.fd = number, .events = POLLIN};
+        return poll(&waiting, 1, 0) > 0;
+    }
+
+    int number = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+};
+
+/// A process that only waits to be ended.
+struct Bystander {
+    Bystander() {
+        char* const arguments[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
+        EXPECT_EQ(posix_spawn(&id, "/bin/sleep", nullptr, nullptr, arguments, environ), 0);
+    }
+    ~Bystander() {
+        kill(id, SIGKILL);
+        waitpid(id, nullptr, 0);
+    }
+
+    bool Lives() const { return waitpid(id, nullptr, WNOHANG) == 0; }
+
+    pid_t id = 0;
+};
+
+/// Before the engine, which lets go of its connections when it ends.
+struct Site {
+    std::map<std::string, std::string> pages;
+    HttpTestServer server{[this](httplib::Server& routes) {
+        routes.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            const auto page = pages.find(request.path);
+            response.status = page == pages.end() ? 404 : 200;
+            if (page != pages.end()) response.body = page->second;
+        });
+    }};
+};
+
+struct PageRendererTest : Site, UiTest {
+    PageRendererTest() { view.Show(); }
+
+    WebView::State Load(const std::string& page) {
+        pages["/"] = page;
+        view.ClearCache();
+        view.Load(server.Url("/"));
+        EXPECT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+        return view.CurrentState();
+    }
+
+    WebView& view =
+        *Show(R"({"name": "view", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
+             .GetComponent<WebView>();
+};
+
+TEST_F(PageRendererTest, ANulInAPageOrStyleSheetIsReplacedAndWhatFollowsShows) {
+    using namespace std::string_literals;
+    EXPECT_EQ(Load("<p>before\0after</p><p>next</p>"s), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("before\uFFFDafter next"));
+
+    pages["/a.css"] = "p { margin: 0 } /* \0 */ div { height: 10px; background: #f00 }"s;
+    EXPECT_EQ(Load(R"(<link rel="stylesheet" href="a.css"><div></div><p>news</p>)"), WebView::State::Loaded);
+    EXPECT_FALSE(Extent(RenderScreen(), red).IsEmpty());
+}
+
+TEST_F(PageRendererTest, ARendererIsWalledInBeforeItReadsAPage) {
+    setenv("ORVI_PRIVATE", "not for the renderer", 1);
+    pages["/hang"] = "<!--renderer:hang-->news";
+    view.Load(server.Url("/hang"));
+    ASSERT_TRUE(StepUntil([&] { return view.RendererId() != 0; }));
+    const pid_t renderer = view.RendererId();
+    unsetenv("ORVI_PRIVATE");
+
+    std::string status;
+    EXPECT_TRUE(Eventually([&] {
+        status = ReadAll(fmt::format("/proc/{}/status", renderer));
+        return status.find("Seccomp:\t2") != status.npos;
+    })) << status;
+    EXPECT_THAT(status, HasSubstr("NoNewPrivs:\t1"));
+    EXPECT_THAT(ReadAll(fmt::format("/proc/{}/limits", renderer)),
+                testing::ContainsRegex("Max open files +32 +32 +files"));
+    EXPECT_EQ(fs::read_symlink(fmt::format("/proc/{}/cwd", renderer)), "/");
+
+    // Only what finding fonts needs, and no more of the launcher's environment.
+    const std::set<std::string> fontconfigs = {"HOME",
+                                               "XDG_CONFIG_HOME",
+                                               "XDG_CACHE_HOME",
+                                               "XDG_DATA_HOME",
+                                               "FONTCONFIG_FILE",
+                                               "FONTCONFIG_PATH",
+                                               "FONTCONFIG_SYSROOT",
+                                               "FC_LANG",
+                                               "LANG",
+                                               "LC_ALL",
+                                               "LC_CTYPE",
+                                               "TZ",
+                                               "ASAN_OPTIONS",
+                                               "UBSAN_OPTIONS",
+                                               "TSAN_OPTIONS"};
+    const auto environment = EnvironmentOf(renderer);
+    EXPECT_FALSE(environment.empty());
+    for (const auto& [name, value] : environment) EXPECT_TRUE(fontconfigs.contains(name)) << name;
+    view.Owner().Destroy();
+    Step();
+}
+
+TEST_F(PageRendererTest, WhatTheWallForbidsEndsTheRendererAndTakesNoEffect) {
+    const Listener listener;
+    const Bystander bystander;
+    const fs::path kept = WriteFile(dataFolder / "preferences.json", "{}");
+    // Where the acts that could make a file would make one.
+    const fs::path written = dataFolder / "written", forked = dataFolder / "forked", run = dataFolder / "run";
+    struct Case {
+        std::string act;
+        std::function<bool()> tookEffect;
+    };
+    const Case cases[] = {
+        {fmt::format("write {}", written.string()), [&] { return fs::exists(written); }},
+        {fmt::format("remove {}", kept.string()), [&] { return !fs::exists(kept); }},
+        {fmt::format("connect {}", listener.port), [&] { return listener.WasReached(); }},
+        {fmt::format("fork {}", forked.string()), [&] { return fs::exists(forked); }},
+        {fmt::format("exec {}", run.string()), [&] { return fs::exists(run); }},
+        {fmt::format("kill {}", bystander.id), [&] { return !bystander.Lives(); }},
+    };
+    for (const auto& [act, tookEffect] : cases) {
+        log.Clear();
+        EXPECT_EQ(Load(fmt::format("<!--renderer:{}-->news", act)), WebView::State::Failed) << act;
+        EXPECT_THAT(log.Lines(Log::Level::Warning),
+                    ElementsAre(AllOf(HasSubstr("the web view cannot show its page: the page renderer"),
+                                      HasSubstr("ended by signal 31 (Bad system call)"))))
+            << act;
+        EXPECT_FALSE(tookEffect()) << act;
+        EXPECT_THAT(VisibleTexts(), Not(Contains("news")));
+    }
+
+    // Reading is left to the kernel's confinement, where it has one: a file of the player's reads as none.
+    if (!KernelHasLandlock()) return;
+    const fs::path secret = WriteFile(dataFolder / "secret.txt", "secret");
+    EXPECT_EQ(Load(fmt::format("<!--renderer:read {}-->news", secret.string())), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+}
+
+}  // namespace
