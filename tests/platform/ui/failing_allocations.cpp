@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,15 +15,21 @@ namespace {
 std::atomic<bool> armed = false;
 std::atomic<std::size_t> smallestFailing = 0;
 std::atomic<int> failures = 0;
-/// The thread's name, as `PR_GET_NAME` gives it; written only while disarmed.
-char failingThread[16] = {};
+/// The thread's name, as `PR_GET_NAME` gives it, in two words that any thread may read at any time.
+std::atomic<std::uint64_t> failingThread[2] = {0, 0};
+
+void ReadName(const char (&name)[16], std::uint64_t (&words)[2]) {
+    std::memcpy(words, name, sizeof name);
+}
 
 bool Fails(std::size_t size) {
     if (!armed.load(std::memory_order_acquire) || size < smallestFailing.load(std::memory_order_relaxed))
         return false;
     char name[16] = {};
     prctl(PR_GET_NAME, name);
-    if (std::strncmp(name, failingThread, sizeof name) != 0) return false;
+    std::uint64_t words[2];
+    ReadName(name, words);
+    if (words[0] != failingThread[0] || words[1] != failingThread[1]) return false;
     ++failures;
     return true;
 }
@@ -45,10 +52,14 @@ void* AllocateOrThrow(std::size_t size, std::size_t alignment = 0) {
 namespace Testing {
 
 FailingAllocations::FailingAllocations(std::string_view thread, std::size_t smallest) {
-    if (armed || thread.size() >= sizeof failingThread)
+    char name[16] = {};
+    if (armed || thread.size() >= sizeof name)
         throw std::logic_error("allocations fail already, or the thread's name is too long");
-    std::fill(std::begin(failingThread), std::end(failingThread), '\0');
-    std::copy(thread.begin(), thread.end(), failingThread);
+    std::copy(thread.begin(), thread.end(), name);
+    std::uint64_t words[2];
+    ReadName(name, words);
+    failingThread[0] = words[0];
+    failingThread[1] = words[1];
     smallestFailing = smallest;
     failures = 0;
     armed.store(true, std::memory_order_release);
