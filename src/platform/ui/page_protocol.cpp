@@ -53,6 +53,7 @@ public:
     }
     void Text(std::string_view text) { Blob(AsBytes(text)); }
 
+    std::size_t Length() const { return m_bytes.size(); }
     Bytes Take() { return std::move(m_bytes); }
 
 private:
@@ -173,7 +174,8 @@ std::vector<std::uint32_t> ReadPixels(Reader& reader, std::size_t count, std::ve
     return pixels;
 }
 
-Painting ReadPainting(Reader& reader, const Request& request, std::vector<std::uint32_t> room) {
+template <typename Files>
+Painting ReadPainting(Reader& reader, const BasicRequest<Files>& request, std::vector<std::uint32_t> room) {
     Painting painting;
     painting.height = reader.Float("a page height of");
     const auto width = static_cast<int>(reader.Size(Picture::maxSide, "a bitmap width of"));
@@ -193,11 +195,50 @@ Painting ReadPainting(Reader& reader, const Request& request, std::vector<std::u
     return painting;
 }
 
+int Width(Vector2 viewSize, float density) {
+    const float pixels = std::ceil(viewSize.x * density);
+    return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 1.0F, float{Picture::maxSide})) : 1;
+}
+
+template <typename Files>
+Answer Decode(ByteView body, const BasicRequest<Files>& request, std::vector<std::uint32_t> room) {
+    if (body.size() > LargestAnswer(request)) throw std::runtime_error("an answer is too large");
+    Reader reader(body);
+    Answer answer;
+    switch (static_cast<Kind>(reader.Integer<std::uint8_t>())) {
+        case Kind::Missing: {
+            const std::size_t count = reader.Size(mostMissingFiles, "a count of missing files of");
+            if (count == 0) throw std::runtime_error("a list of missing files that is empty");
+            for (std::size_t i = 0; i < count; ++i) {
+                std::string url = reader.Text(longestAddress, "an address of");
+                if (!IsWebAddress(url) || EncodeUrl(url) != url || request.files.contains(url))
+                    throw std::runtime_error(fmt::format("an unexpected request for {}", EncodeUrl(url)));
+                answer.missingFiles.push_back(std::move(url));
+            }
+            break;
+        }
+        case Kind::Refusal:
+            answer.refusal = reader.Words(longestReason, "a reason of");
+            if (answer.refusal.empty()) throw std::runtime_error("a refusal without a reason");
+            break;
+        case Kind::Painting:
+            answer.painting = ReadPainting(reader, request, std::move(room));
+            break;
+        default:
+            throw std::runtime_error("an answer of an unknown kind");
+    }
+    reader.End();
+    return answer;
+}
+
 }  // namespace
 
 int BitmapWidth(const Request& request) {
-    const float pixels = std::ceil(request.viewSize.x * request.density);
-    return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 1.0F, float{Picture::maxSide})) : 1;
+    return Width(request.viewSize, request.density);
+}
+
+int BitmapWidth(const SharedRequest& request) {
+    return Width(request.viewSize, request.density);
 }
 
 Bytes EncodeRequest(const Request& request) {
@@ -212,6 +253,47 @@ Bytes EncodeRequest(const Request& request) {
         writer.Blob(body);
     }
     return writer.Take();
+}
+
+std::vector<ByteView> FrameRequest(const SharedRequest& request, Bytes& head) {
+    // The fields, with each file's address and length, go in `head`; where each body goes is noted by the
+    // length of `head` before it, as `head` may move while it grows.
+    Writer writer;
+    writer.Size(0);
+    writer.Text(request.url);
+    writer.Point(request.viewSize);
+    writer.Float(request.density);
+    writer.Integer<std::uint8_t>(request.final ? 1 : 0);
+    writer.Size(request.files.size());
+    std::vector<std::size_t> ends;
+    ends.reserve(request.files.size());
+    std::size_t length = 0;
+    for (const auto& [url, body] : request.files) {
+        writer.Text(url);
+        writer.Size(body ? body->size : 0);
+        ends.push_back(writer.Length());
+        length += body ? body->size : 0;
+    }
+    head = writer.Take();
+    length += head.size() - 4;
+    if (length > largestRequest)
+        throw std::runtime_error(
+            fmt::format("a request of {} bytes is more than {}", length, largestRequest));
+    WriteLittleEndian(std::span(head), 0, static_cast<std::uint32_t>(length));
+
+    std::vector<ByteView> pieces;
+    std::size_t from = 0;
+    auto end = ends.begin();
+    for (const auto& [url, body] : request.files) {
+        pieces.push_back(ByteView(head).subspan(from, *end - from));
+        from = *end++;
+        if (!body) continue;
+        for (const Bytes& piece : body->pieces) {
+            if (!piece.empty()) pieces.emplace_back(piece);
+        }
+    }
+    pieces.push_back(ByteView(head).subspan(from));
+    return pieces;
 }
 
 Request DecodeRequest(ByteView body) {
@@ -264,34 +346,16 @@ std::size_t LargestAnswer(const Request& request) {
     return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
 }
 
+std::size_t LargestAnswer(const SharedRequest& request) {
+    return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
+}
+
 Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room) {
-    if (body.size() > LargestAnswer(request)) throw std::runtime_error("an answer is too large");
-    Reader reader(body);
-    Answer answer;
-    switch (static_cast<Kind>(reader.Integer<std::uint8_t>())) {
-        case Kind::Missing: {
-            const std::size_t count = reader.Size(mostMissingFiles, "a count of missing files of");
-            if (count == 0) throw std::runtime_error("a list of missing files that is empty");
-            for (std::size_t i = 0; i < count; ++i) {
-                std::string url = reader.Text(longestAddress, "an address of");
-                if (!IsWebAddress(url) || EncodeUrl(url) != url || request.files.contains(url))
-                    throw std::runtime_error(fmt::format("an unexpected request for {}", EncodeUrl(url)));
-                answer.missingFiles.push_back(std::move(url));
-            }
-            break;
-        }
-        case Kind::Refusal:
-            answer.refusal = reader.Words(longestReason, "a reason of");
-            if (answer.refusal.empty()) throw std::runtime_error("a refusal without a reason");
-            break;
-        case Kind::Painting:
-            answer.painting = ReadPainting(reader, request, std::move(room));
-            break;
-        default:
-            throw std::runtime_error("an answer of an unknown kind");
-    }
-    reader.End();
-    return answer;
+    return Decode(body, request, std::move(room));
+}
+
+Answer DecodeAnswer(ByteView body, const SharedRequest& request, std::vector<std::uint32_t> room) {
+    return Decode(body, request, std::move(room));
 }
 
 std::string EncodeUrl(std::string_view url) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,10 +27,21 @@ inline constexpr std::size_t largestRequest = 256 << 20;
 /// How far a length in the page may reach, in CSS pixels.
 inline constexpr float farthest = 1e6F;
 
-struct Request {
+/// A file's body in the pieces that it arrived in: it grows without being moved, and goes to the renderer
+/// from where it lies.
+struct FileBody {
+    std::vector<Bytes> pieces;
+    std::size_t size = 0;
+};
+
+/// Files by address, shared with whoever else holds them.
+using SharedFiles = std::map<std::string, std::shared_ptr<const FileBody>>;
+
+template <typename Files>
+struct BasicRequest {
     std::string url;
     /// Bodies by address; an empty one stands for a file that could not be had.
-    std::map<std::string, Bytes> files;
+    Files files;
     /// In CSS pixels.
     Vector2 viewSize;
     /// Pixels to a CSS pixel.
@@ -38,8 +50,14 @@ struct Request {
     bool final = false;
 };
 
+/// As the renderer reads it.
+using Request = BasicRequest<std::map<std::string, Bytes>>;
+/// As the view sends it: the files are not copied into it.
+using SharedRequest = BasicRequest<SharedFiles>;
+
 /// The pixels of the bitmap's rows for a request.
 int BitmapWidth(const Request& request);
+int BitmapWidth(const SharedRequest& request);
 
 /// One word of the page's text, which its bitmap shows: the view reads it out. Lengths are CSS pixels.
 struct Word {
@@ -69,15 +87,21 @@ struct Answer {
 };
 
 Bytes EncodeRequest(const Request& request);
+/// The frame of `request`, the same bytes as `Frame(EncodeRequest(...))` of a copy: pieces to be written in
+/// turn, which point into `head` and into the files' bodies, and are valid as long as both are. Throws
+/// `std::runtime_error` for a request larger than `largestRequest`.
+std::vector<ByteView> FrameRequest(const SharedRequest& request, Bytes& head);
 /// Throws `std::runtime_error` for anything but a whole request.
 Request DecodeRequest(ByteView body);
 
 Bytes EncodeAnswer(const Answer& answer);
 /// The largest body of an answer to `request`.
 std::size_t LargestAnswer(const Request& request);
+std::size_t LargestAnswer(const SharedRequest& request);
 /// Throws `std::runtime_error` for anything but a whole answer that fits `request`. A bitmap's pixels go into
 /// `room` if it is large enough: memory that has been written to already is the quicker to fill.
 Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room = {});
+Answer DecodeAnswer(ByteView body, const SharedRequest& request, std::vector<std::uint32_t> room = {});
 
 /// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
 std::string EncodeUrl(std::string_view url);

@@ -3,23 +3,34 @@
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <list>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "platform/engine/main_thread.h"
+#include "platform/engine/services.h"
 #include "platform/net/http_client.h"
 #include "platform/net/little_endian.h"
 
@@ -30,15 +41,20 @@ using namespace PageProtocol;
 
 using namespace std::chrono_literals;
 
+using Clock = std::chrono::steady_clock;
+using Deadline = Clock::time_point;
+
 constexpr int childChannel = 3;
 /// Enough for most pages' bitmaps at once.
 constexpr int channelBuffer = 4 << 20;
 
-constexpr std::size_t largestDocument = 512 << 10;
-constexpr std::size_t largestFile = 4 << 20;
 constexpr std::size_t mostFilesAtOnce = 32;
 /// The page names style sheets, and those name pictures and further style sheets.
 constexpr int roundsOfFiles = 2;
+/// A file grows by pieces as large as what has come of it, within these; none of it is moved as it grows.
+constexpr std::size_t smallestPiece = 16 << 10, largestPiece = 256 << 10;
+/// Longer than any transfer of a file may take.
+constexpr auto noDeadline = std::chrono::hours(1);
 
 /// Closes whatever it holds when it goes.
 struct Descriptor {
@@ -70,6 +86,11 @@ struct Failure : std::runtime_error {
 /// The program has closed its end, so it is most likely ending.
 struct Closed : Failure {
     Closed() : Failure("closed its channel") {}
+};
+
+/// The view has gone, so nobody waits for the page any more.
+struct Stopped : std::runtime_error {
+    Stopped() : std::runtime_error("the view has gone") {}
 };
 
 Failure SystemError(const char* what, int error = errno) {
@@ -119,13 +140,286 @@ std::string HowItEnded(int status) {
     return fmt::format("ended by signal {} ({})", WTERMSIG(status), name ? name : "unknown");
 }
 
+std::size_t SizeOf(const std::shared_ptr<const FileBody>& body) {
+    return body ? body->size : 0;
+}
+
+/// What a page's files may still take of `PageRenderer::pageBudget`. Any thread.
+class Budget {
+public:
+    bool Take(std::size_t bytes) {
+        std::size_t left = m_left.load();
+        do {
+            if (bytes > left) return false;
+        } while (!m_left.compare_exchange_weak(left, left - bytes));
+        return true;
+    }
+    void Give(std::size_t bytes) { m_left += bytes; }
+
+private:
+    std::atomic<std::size_t> m_left{PageRenderer::pageBudget};
+};
+
+/// A file as its bytes arrive, on the HTTP client's thread. The room made for them is charged to the page's
+/// budget; a file that would pass it, or `largest`, ends its transfer.
+class Incoming {
+public:
+    Incoming(std::size_t largest, std::shared_ptr<Budget> budget)
+        : m_largest(largest), m_budget(std::move(budget)) {}
+
+    void Add(ByteView piece) {
+        if (piece.size() > m_largest - m_body->size)
+            throw std::runtime_error(fmt::format("The file is longer than {} bytes", m_largest));
+        while (!piece.empty()) {
+            std::vector<Bytes>& pieces = m_body->pieces;
+            if (pieces.empty() || pieces.back().size() == pieces.back().capacity()) {
+                const std::size_t room =
+                    std::min(std::clamp(m_body->size, smallestPiece, largestPiece), m_largest - m_body->size);
+                if (!m_budget->Take(room)) {
+                    // What it took goes back at once, for the files that are still coming.
+                    Drop();
+                    throw std::runtime_error(fmt::format("The page's files would take more than {} MB",
+                                                         PageRenderer::pageBudget >> 20));
+                }
+                m_charged += room;
+                pieces.emplace_back().reserve(room);
+            }
+            Bytes& last = pieces.back();
+            const std::size_t taken = std::min(piece.size(), last.capacity() - last.size());
+            last.insert(last.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
+            m_body->size += taken;
+            piece = piece.subspan(taken);
+        }
+    }
+
+    /// Once its transfer has ended: the file, or nothing for one that failed, whose room goes back to the
+    /// budget.
+    std::shared_ptr<const FileBody> Take(bool failed) {
+        if (!failed) return std::move(m_body);
+        Drop();
+        return nullptr;
+    }
+
+private:
+    void Drop() {
+        m_budget->Give(std::exchange(m_charged, 0));
+        m_body->pieces = {};
+        m_body->size = 0;
+    }
+
+    std::shared_ptr<FileBody> m_body = std::make_shared<FileBody>();
+    std::size_t m_largest;
+    std::size_t m_charged = 0;
+    std::shared_ptr<Budget> m_budget;
+};
+
+/// Files fetched at once, each handed over as it comes. On the worker; the transfers end when it is stopped.
+class Fetcher {
+public:
+    struct Arrival {
+        std::string url;
+        /// Nothing for a file that could not be had.
+        std::shared_ptr<const FileBody> body;
+        std::string error;
+    };
+
+    Fetcher(HttpClient& http, std::shared_ptr<Budget> budget, std::stop_token stop)
+        : m_http(http), m_budget(std::move(budget)), m_stop(std::move(stop)) {}
+
+    void Start(const std::string& url, std::size_t largest) {
+        auto incoming = std::make_shared<Incoming>(largest, m_budget);
+        std::size_t slot = 0;
+        {
+            const std::lock_guard lock(m_mailbox->mutex);
+            slot = m_mailbox->slots.size();
+            m_mailbox->slots.emplace_back();
+        }
+        ++m_pending;
+        // The completion makes no room of its own, so that its news cannot be lost for want of memory.
+        m_http.Send(
+            {.url = url,
+             .timeout = 30s,
+             .stallTimeout = 15s,
+             .onBody = [incoming](int /*status*/, ByteView piece) { incoming->Add(piece); }},
+            [mailbox = m_mailbox, slot, incoming](HttpReply reply) {
+                const std::lock_guard lock(mailbox->mutex);
+                Slot& done = mailbox->slots[slot];
+                done.error = std::move(reply.error);
+                done.incoming = incoming;
+                mailbox->arrived.notify_all();
+            },
+            m_stop);
+        m_urls.push_back(url);
+    }
+
+    std::size_t Pending() const { return m_pending; }
+
+    /// The next file that has come or failed, or nothing if none has by `until`. Throws `Stopped`.
+    std::optional<Arrival> Next(Deadline until) {
+        std::unique_lock lock(m_mailbox->mutex);
+        const auto slots = std::ref(m_mailbox->slots);
+        std::size_t found = 0;
+        const auto came = [&] {
+            for (found = 0; found < slots.get().size(); ++found) {
+                const Slot& slot = slots.get()[found];
+                if (slot.incoming && !slot.taken) return true;
+            }
+            return false;
+        };
+        m_mailbox->arrived.wait_until(lock, m_stop, until, came);
+        if (m_stop.stop_requested()) throw Stopped();
+        if (found == slots.get().size()) return std::nullopt;
+        Slot& slot = slots.get()[found];
+        slot.taken = true;
+        --m_pending;
+        const bool failed = !slot.error.empty();
+        return Arrival{
+            .url = m_urls.at(found), .body = slot.incoming->Take(failed), .error = std::move(slot.error)};
+    }
+
+private:
+    struct Slot {
+        std::shared_ptr<Incoming> incoming;
+        std::string error;
+        bool taken = false;
+    };
+    struct Mailbox {
+        std::mutex mutex;
+        std::condition_variable_any arrived;
+        /// Their places do not move as more are added.
+        std::deque<Slot> slots;
+    };
+
+    HttpClient& m_http;
+    std::shared_ptr<Budget> m_budget;
+    std::stop_token m_stop;
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
+    std::vector<std::string> m_urls;
+    std::size_t m_pending = 0;
+};
+
+/// The workers of all renderers, which the engine's end stops and waits for, as they use its HTTP client: it
+/// is made after the client, so it ends before it.
+class LoadWorkers {
+public:
+    LoadWorkers() = default;
+    LoadWorkers(const LoadWorkers&) = delete;
+    LoadWorkers& operator=(const LoadWorkers&) = delete;
+    ~LoadWorkers() {
+        std::unique_lock lock(m_tally->mutex);
+        for (std::stop_source& stop : m_tally->running) stop.request_stop();
+        m_tally->ended.wait(lock, [&] { return m_tally->running.empty(); });
+    }
+
+    /// Runs `work`, which must not throw, on a thread of its own that `stop` asks to end.
+    void Start(std::stop_source stop, std::function<void()> work) {
+        std::list<std::stop_source>::iterator entry;
+        {
+            const std::lock_guard lock(m_tally->mutex);
+            entry = m_tally->running.insert(m_tally->running.end(), std::move(stop));
+        }
+        try {
+            std::thread([tally = m_tally, entry, work = std::move(work)]() mutable {
+                work();
+                work = nullptr;  // what it holds goes before the engine may end
+                const std::lock_guard lock(tally->mutex);
+                tally->running.erase(entry);
+                tally->ended.notify_all();
+            }).detach();
+        } catch (...) {
+            const std::lock_guard lock(m_tally->mutex);
+            m_tally->running.erase(entry);
+            throw;
+        }
+    }
+
+private:
+    struct Tally {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::list<std::stop_source> running;
+    };
+
+    std::shared_ptr<Tally> m_tally = std::make_shared<Tally>();
+};
+
+/// An answer as it came, in room that is filled as its bytes arrive.
+struct Received {
+    ByteView View() const { return {bytes.get(), size}; }
+
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
 }  // namespace
+
+/// The program and its channel, shared by the renderer and its worker, so that either may be the last.
+class PageRenderer::Program {
+public:
+    /// Made before the worker starts, so that it can always report.
+    struct Outcome {
+        Painting painting;
+        Files files;
+        /// Empty unless it failed.
+        std::string failure;
+        /// The failure when there is no room to say more.
+        std::string outOfMemory = "there is not enough memory for the page";
+    };
+
+    /// Throws `std::runtime_error` if it cannot be started.
+    Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    ~Program() { close(channel); }
+
+    /// On the worker: the whole load, reported to `loading`.
+    void Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading,
+              const std::shared_ptr<MainThread>& mainThread, const std::shared_ptr<Outcome>& outcome);
+    /// Kills it unless it has ended already, and waits for it.
+    void Reap() {
+        if (!m_reaped) KillAndWait(id);
+        m_reaped = true;
+    }
+
+    pid_t id = 0;
+    int channel = -1;
+    std::stop_source stopping;
+    /// For the two below.
+    std::mutex mutex;
+    /// A worker has it.
+    bool working = false;
+    /// The renderer has gone: whichever of it and the worker is the later reaps the program.
+    bool gone = false;
+
+private:
+    /// Throws `std::runtime_error`, `Failure` if the program is to blame.
+    void Load(const Page& page, HttpClient& http, Outcome& result,
+              const std::function<void(Painting)>& early);
+    Answer Talk(const SharedRequest& request);
+    void Write(std::vector<ByteView> pieces, Deadline deadline) const;
+    Received ReadFrame(std::size_t largest, Deadline deadline, const std::string& awaited) const;
+    void Read(std::uint8_t* into, std::size_t count, Deadline deadline, const std::string& awaited) const;
+    void WaitUntilReadable(Deadline deadline, const std::string& awaited) const;
+    /// Kills it unless it has ended already, after a moment's grace if it is `ending`, and waits for it.
+    /// Gives how it ended.
+    std::string Stop(bool ending);
+    /// Posts `task` once there is room for it, unless nobody waits any more.
+    template <typename Task>
+    void Report(const std::shared_ptr<MainThread>& mainThread, const Task& task) const;
+
+    // The worker's, or the last one's to hold it.
+    bool m_ready = false;
+    bool m_failed = false;
+    bool m_reaped = false;
+};
 
 std::filesystem::path PageRenderer::ProgramPath() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "orvi-page-renderer";
 }
 
-PageRenderer::PageRenderer() {
+PageRenderer::PageRenderer() : m_program(std::make_shared<Program>()) {}
+
+PageRenderer::Program::Program() {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw SystemError("the page renderer's channel cannot be made");
@@ -167,195 +461,328 @@ PageRenderer::PageRenderer() {
     for (std::string& variable : variables) environment.push_back(variable.data());
     environment.push_back(nullptr);
     const int error =
-        posix_spawn(&m_id, program.c_str(), &setup.actions, &setup.attributes, arguments, environment.data());
+        posix_spawn(&id, program.c_str(), &setup.actions, &setup.attributes, arguments, environment.data());
     if (error != 0) {
-        m_id = 0;
+        id = 0;
         throw SystemError(fmt::format("{} cannot be started", program).c_str(), error);
     }
-    m_channel = std::exchange(own.number, -1);
+    channel = std::exchange(own.number, -1);
 }
 
 PageRenderer::~PageRenderer() {
+    bool reap = false;
+    {
+        const std::lock_guard lock(m_program->mutex);
+        m_program->gone = true;
+        reap = !m_program->working;
+    }
     // Wakes a worker that waits, for a fetch or for the program, which then stops the program itself.
-    m_stopping.request_stop();
-    shutdown(m_channel, SHUT_RDWR);
-    if (m_worker.joinable()) m_worker.join();
-    close(m_channel);
-    if (m_reaped) return;
+    m_program->stopping.request_stop();
+    if (!reap) return;
     // A process takes milliseconds to end, which no frame should wait for.
     try {
-        std::thread(KillAndWait, m_id).detach();
+        std::thread([program = m_program] { program->Reap(); }).detach();
     } catch (const std::system_error&) {
-        KillAndWait(m_id);
+        m_program->Reap();
     }
+}
+
+pid_t PageRenderer::Id() const {
+    return m_program->id;
 }
 
 std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
-    if (m_worker.joinable()) m_worker.join();
-    m_http = &GetHttpClient();
     auto loading = std::make_shared<Loading>();
-    m_worker = std::thread([this, weak = std::weak_ptr(loading), mainThread = GetMainThread(),
-                            page = std::move(page)]() mutable {
-        auto result = std::make_shared<Loading>();
-        std::string failure;
-        try {
-            if (m_failed) throw std::runtime_error("the page renderer has stopped");
-            LoadOnWorker(page, *result);
-        } catch (const Failure& error) {
-            m_failed = true;
-            // Once the view has gone, nobody waits for the reason.
-            const bool closed =
-                dynamic_cast<const Closed*>(&error) != nullptr && !m_stopping.stop_requested();
-            const std::string ending = Stop(closed);
-            failure = fmt::format("the page renderer {}; it {}", error.what(), ending);
-        } catch (const std::runtime_error& error) {
-            failure = error.what();
+    const std::shared_ptr<MainThread> mainThread = GetMainThread();
+    {
+        const std::lock_guard lock(m_program->mutex);
+        if (m_program->working) {
+            mainThread->Post([loading] { loading->Fail("the page renderer is busy with another page"); });
+            return loading;
         }
-        mainThread->Post([weak, result = std::move(result), failure = std::move(failure)] {
-            const auto loading = weak.lock();
-            if (!loading) return;
-            if (!failure.empty()) return loading->Fail(failure);
-            loading->painting = std::move(result->painting);
-            loading->files = std::move(result->files);
-            loading->Succeed();
-        });
-    });
+        m_program->working = true;
+    }
+    try {
+        HttpClient& http = GetHttpClient();
+        GetServices().GetOrCreate<LoadWorkers>().Start(
+            m_program->stopping, [program = m_program, &http, weak = std::weak_ptr(loading), mainThread,
+                                  page = std::move(page), outcome = std::make_shared<Program::Outcome>()] {
+                program->Work(http, page, weak, mainThread, outcome);
+            });
+    } catch (const std::exception& error) {
+        {
+            const std::lock_guard lock(m_program->mutex);
+            m_program->working = false;
+        }
+        loading->Fail(fmt::format("the page cannot be loaded: {}", error.what()));
+    }
     return loading;
 }
 
-void PageRenderer::LoadOnWorker(const Page& page, Loading& result) {
-    Files& files = result.files;
-    files = page.files;
-    if (!files.contains(page.url)) {
-        HttpReply reply = std::move(Fetch({{page.url, largestDocument}}).front());
-        if (!reply.Succeeded()) throw std::runtime_error(reply.error);
-        files[page.url] = std::move(reply.body);
+void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading,
+                                 const std::shared_ptr<MainThread>& mainThread,
+                                 const std::shared_ptr<Outcome>& outcome) {
+    // Seen in the system's lists of threads, and by a debugger.
+    pthread_setname_np(pthread_self(), "page-loader");
+    // Whatever it waits for on the channel then ends at once.
+    const std::stop_callback wake(stopping.get_token(), [this] { shutdown(channel, SHUT_RDWR); });
+    std::string& failure = outcome->failure;
+    const auto fail = [&](const auto& reason) noexcept {
+        try {
+            failure = reason();
+        } catch (...) {
+            failure.swap(outcome->outOfMemory);
+        }
+    };
+    // An exchange may have been cut short, after which the program can no longer be trusted.
+    bool cutShort = false;
+    try {
+        if (m_failed) throw std::runtime_error("the page renderer has stopped");
+        Load(page, http, *outcome, [&](Painting painting) {
+            // Nothing is lost if it cannot be shown: the page is painted again.
+            try {
+                auto early = std::make_shared<Painting>(std::move(painting));
+                mainThread->Post([loading, early] {
+                    const auto shown = loading.lock();
+                    if (!shown || shown->IsDone()) return;
+                    shown->painting = std::move(*early);
+                    ++shown->paintings;
+                });
+            } catch (const std::bad_alloc&) {
+            }
+        });
+    } catch (const Failure& error) {
+        m_failed = true;
+        // Once the view has gone, nobody waits for the reason.
+        const bool closed = dynamic_cast<const Closed*>(&error) != nullptr && !stopping.stop_requested();
+        fail([&] { return fmt::format("the page renderer {}; it {}", error.what(), Stop(closed)); });
+    } catch (const Stopped& error) {
+        cutShort = true;
+        fail([&] { return std::string(error.what()); });
+    } catch (const std::bad_alloc&) {
+        cutShort = true;
+        failure.swap(outcome->outOfMemory);
+    } catch (const std::runtime_error& error) {
+        fail([&] { return std::string(error.what()); });
+    } catch (const std::exception& error) {
+        cutShort = true;
+        fail([&] { return std::string(error.what()); });
+    } catch (...) {
+        cutShort = true;
+        fail([] { return std::string("the page cannot be loaded"); });
     }
+    if (cutShort && !m_failed) {
+        m_failed = true;
+        Stop(false);
+    }
+    Report(mainThread, [loading, outcome] {
+        const auto shown = loading.lock();
+        if (!shown) return;
+        if (!outcome->failure.empty()) return shown->Fail(outcome->failure);
+        shown->painting = std::move(outcome->painting);
+        shown->files = std::move(outcome->files);
+        ++shown->paintings;
+        shown->Succeed();
+    });
+    bool reap = false;
+    {
+        const std::lock_guard lock(mutex);
+        working = false;
+        reap = gone;
+    }
+    if (reap) Reap();
+}
+
+template <typename Task>
+void PageRenderer::Program::Report(const std::shared_ptr<MainThread>& mainThread, const Task& task) const {
+    for (;;) {
+        try {
+            mainThread->Post(task);
+            return;
+        } catch (const std::bad_alloc&) {
+            if (stopping.stop_requested()) return;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+}
+
+void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& result,
+                                 const std::function<void(Painting)>& early) {
+    const std::stop_token stop = stopping.get_token();
+    const auto budget = std::make_shared<Budget>();
+    Files& files = result.files;
+    const auto cached = page.files.find(page.url);
+    if (cached != page.files.end() && budget->Take(SizeOf(cached->second))) {
+        // A page seen before comes with the files that it took then, as far as they fit.
+        files.insert(*cached);
+        for (const auto& [url, body] : page.files) {
+            if (url != page.url && budget->Take(SizeOf(body))) files.emplace(url, body);
+        }
+    } else {
+        Fetcher fetcher(http, budget, stop);
+        fetcher.Start(page.url, largestDocument);
+        Fetcher::Arrival document = *fetcher.Next(Clock::now() + noDeadline);
+        if (!document.body) throw std::runtime_error(document.error);
+        files.emplace(page.url, std::move(document.body));
+    }
+
+    // The text shows soon after the page, whatever its files do.
+    const Deadline firstPaint = Clock::now() + firstPaintWait;
+    bool painted = false;
     for (int round = 0;; ++round) {
-        Request request{.url = page.url,
-                        .files = files,
-                        .viewSize = page.viewSize,
-                        .density = page.density,
-                        .final = round >= roundsOfFiles};
+        SharedRequest request{.url = page.url,
+                              .files = files,
+                              .viewSize = page.viewSize,
+                              .density = page.density,
+                              .final = round >= roundsOfFiles};
         Answer answer = Talk(request);
         if (!answer.refusal.empty()) throw std::runtime_error(answer.refusal);
         if (answer.painting) {
             result.painting = std::move(*answer.painting);
             return;
         }
-        std::vector<std::pair<std::string, std::size_t>> wanted;
-        for (const std::string& file : answer.missingFiles) {
-            if (wanted.size() < mostFilesAtOnce) wanted.emplace_back(file, largestFile);
+
+        Fetcher fetcher(http, budget, stop);
+        const std::size_t asked = std::min(answer.missingFiles.size(), mostFilesAtOnce);
+        for (const std::string& url : std::span(answer.missingFiles).first(asked)) {
+            const auto known = page.files.find(url);
+            if (known == page.files.end()) {
+                fetcher.Start(url, largestFile);
+            } else {
+                files[url] = budget->Take(SizeOf(known->second)) ? known->second : nullptr;
+            }
         }
-        const std::vector<HttpReply> replies = Fetch(wanted);
-        for (std::size_t i = 0; i < wanted.size(); ++i)
-            files[wanted[i].first] = replies[i].Succeeded() ? replies[i].body : Bytes();
+        // Once a painting has shown, a later one waits as long for the files of its own round.
+        Deadline paintBy = painted ? Clock::now() + firstPaintWait : firstPaint;
+        while (fetcher.Pending() > 0) {
+            std::optional<Fetcher::Arrival> arrival = fetcher.Next(paintBy);
+            if (arrival) {
+                files[arrival->url] = std::move(arrival->body);
+                continue;
+            }
+            request.files = files;
+            request.final = true;
+            Answer soon = Talk(request);
+            if (!soon.refusal.empty()) throw std::runtime_error(soon.refusal);
+            if (soon.painting) early(std::move(*soon.painting));
+            painted = true;
+            paintBy = Clock::now() + noDeadline;
+        }
     }
 }
 
-std::vector<HttpReply> PageRenderer::Fetch(const std::vector<std::pair<std::string, std::size_t>>& wanted) {
-    std::vector<HttpQuery> queries;
-    queries.reserve(wanted.size());
-    for (const auto& [url, largest] : wanted)
-        queries.push_back({.url = url, .timeout = 30s, .stallTimeout = 15s, .maxBodySize = largest});
-    std::vector<HttpReply> replies = m_http->FetchAll(std::move(queries), m_stopping.get_token());
-    if (m_stopping.stop_requested()) throw std::runtime_error("the view has gone");
-    return replies;
-}
-
-Answer PageRenderer::Talk(const Request& request) {
+Answer PageRenderer::Program::Talk(const SharedRequest& request) {
     if (!m_ready) {
-        const Bytes hello = ReadFrame(ready.size(), std::chrono::steady_clock::now() + startLimit,
-                                      fmt::format("to start within {} s", startLimit.count()));
-        if (AsText(hello) != ready) throw Failure("started with something other than its greeting");
+        const Received hello = ReadFrame(ready.size(), Clock::now() + startLimit,
+                                         fmt::format("to start within {} s", startLimit.count()));
+        if (AsText(hello.View()) != ready) throw Failure("started with something other than its greeting");
         m_ready = true;
     }
-    const Deadline deadline = std::chrono::steady_clock::now() + answerLimit;
-    Write(Frame(EncodeRequest(request)), deadline);
+    const Deadline deadline = Clock::now() + answerLimit;
+    Bytes head;
+    Write(FrameRequest(request, head), deadline);
     // Room for a bitmap as high as the view, written to while the program paints.
     const float rows =
         std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F, float{Picture::maxSide});
     std::vector<std::uint32_t> room(static_cast<std::size_t>(BitmapWidth(request)) *
                                     static_cast<std::size_t>(rows));
-    const Bytes answer = ReadFrame(LargestAnswer(request), deadline,
-                                   fmt::format("to answer within {} s", answerLimit.count()));
+    const Received answer = ReadFrame(LargestAnswer(request), deadline,
+                                      fmt::format("to answer within {} s", answerLimit.count()));
     try {
-        return DecodeAnswer(answer, request, std::move(room));
+        return DecodeAnswer(answer.View(), request, std::move(room));
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& error) {
         throw Failure(fmt::format("answered nonsense ({})", error.what()));
     }
 }
 
-void PageRenderer::WaitUntilReadable(Deadline deadline, const std::string& awaited) const {
+void PageRenderer::Program::WaitUntilReadable(Deadline deadline, const std::string& awaited) const {
     for (;;) {
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) throw Failure(fmt::format("failed {}", awaited));
-        pollfd channel{.fd = m_channel, .events = POLLIN};
-        const int ready = poll(&channel, 1, static_cast<int>(left));
+        pollfd polled{.fd = channel, .events = POLLIN};
+        const int ready = poll(&polled, 1, static_cast<int>(left));
         if (ready > 0) return;
         if (ready < 0 && errno != EINTR) throw SystemError("cannot be heard");
     }
 }
 
-void PageRenderer::Write(ByteView bytes, Deadline deadline) const {
-    while (!bytes.empty()) {
-        const ssize_t sent = send(m_channel, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent > 0) {
-            bytes = bytes.subspan(static_cast<std::size_t>(sent));
+void PageRenderer::Program::Write(std::vector<ByteView> pieces, Deadline deadline) const {
+    std::vector<iovec> batch;
+    batch.reserve(std::min<std::size_t>(pieces.size(), IOV_MAX));
+    for (std::size_t next = 0; next < pieces.size();) {
+        if (stopping.stop_requested()) throw Stopped();
+        batch.clear();
+        for (std::size_t i = next; i < pieces.size() && batch.size() < IOV_MAX; ++i)
+            batch.push_back({const_cast<std::uint8_t*>(pieces[i].data()), pieces[i].size()});
+        msghdr message{};
+        message.msg_iov = batch.data();
+        message.msg_iovlen = batch.size();
+        const ssize_t sent = sendmsg(channel, &message, MSG_NOSIGNAL);
+        if (sent >= 0) {
+            auto left = static_cast<std::size_t>(sent);
+            for (; next < pieces.size() && left >= pieces[next].size(); ++next) left -= pieces[next].size();
+            if (left > 0) pieces[next] = pieces[next].subspan(left);
             continue;
         }
         if (errno == EINTR) continue;
+        if (stopping.stop_requested()) throw Stopped();
         if (errno != EAGAIN) throw Failure("stopped reading its request");
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd channel{.fd = m_channel, .events = POLLOUT};
-        if (left <= 0 || poll(&channel, 1, static_cast<int>(left)) == 0)
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd polled{.fd = channel, .events = POLLOUT};
+        if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0)
             throw Failure(fmt::format("failed to read its request within {} s", answerLimit.count()));
     }
 }
 
-Bytes PageRenderer::ReadFrame(std::size_t largest, Deadline deadline, const std::string& awaited) const {
-    Bytes frame(4);
-    std::size_t filled = 0;
-    bool sized = false;
-    while (filled < frame.size()) {
+void PageRenderer::Program::Read(std::uint8_t* into, std::size_t count, Deadline deadline,
+                                 const std::string& awaited) const {
+    while (count > 0) {
+        if (stopping.stop_requested()) throw Stopped();
         WaitUntilReadable(deadline, awaited);
-        const ssize_t got = recv(m_channel, frame.data() + filled, frame.size() - filled, 0);
-        if (got == 0) throw Closed();
+        const ssize_t got = recv(channel, into, count, 0);
+        if (got == 0) {
+            if (stopping.stop_requested()) throw Stopped();
+            throw Closed();
+        }
         if (got < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             throw SystemError("cannot be heard");
         }
-        filled += static_cast<std::size_t>(got);
-        if (!sized && filled == 4) {
-            // The length is checked before the room for the body is made.
-            const auto length = ReadLittleEndian<std::uint32_t>(frame);
-            if (length > largest)
-                throw Failure(fmt::format("announced {} bytes, more than the {} allowed", length, largest));
-            sized = true;
-            frame.assign(length, 0);
-            filled = 0;
-        }
+        into += got;
+        count -= static_cast<std::size_t>(got);
     }
+}
+
+Received PageRenderer::Program::ReadFrame(std::size_t largest, Deadline deadline,
+                                          const std::string& awaited) const {
+    std::uint8_t header[4];
+    Read(header, sizeof header, deadline, awaited);
+    // The length is checked before the room for the body is made. That room takes memory only as the body
+    // fills it.
+    const auto length = ReadLittleEndian<std::uint32_t>(header);
+    if (length > largest)
+        throw Failure(fmt::format("announced {} bytes, more than the {} allowed", length, largest));
+    Received frame{.bytes = std::unique_ptr<std::uint8_t[]>(new std::uint8_t[length]), .size = length};
+    Read(frame.bytes.get(), frame.size, deadline, awaited);
     return frame;
 }
 
-std::string PageRenderer::Stop(bool ending) {
+std::string PageRenderer::Program::Stop(bool ending) {
     if (m_reaped) return "had ended";
     int status = 0;
     // A program that closes its channel as it dies needs a moment more before it can be waited for.
-    const auto grace = std::chrono::steady_clock::now() + std::chrono::milliseconds(ending ? 200 : 0);
+    const auto grace = Clock::now() + std::chrono::milliseconds(ending ? 200 : 0);
     for (;;) {
-        if (waitpid(m_id, &status, WNOHANG) == m_id) {
+        if (waitpid(id, &status, WNOHANG) == id) {
             m_reaped = true;
             return HowItEnded(status);
         }
-        if (std::chrono::steady_clock::now() >= grace) break;
+        if (Clock::now() >= grace || stopping.stop_requested()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    KillAndWait(m_id);
-    m_reaped = true;
+    Reap();
     return "was stopped";
 }
 
@@ -366,7 +793,7 @@ PageRenderer::Ahead::Ahead(std::chrono::milliseconds limit) {
         return;  // a view that wants one tries again, and says why it cannot
     }
     m_wake = eventfd(0, EFD_CLOEXEC);
-    const int channel = m_wake < 0 ? -1 : fcntl(m_renderer->m_channel, F_DUPFD_CLOEXEC, 0);
+    const int channel = m_wake < 0 ? -1 : fcntl(m_renderer->m_program->channel, F_DUPFD_CLOEXEC, 0);
     if (channel < 0) {
         m_renderer.reset();  // without a watcher, a renderer that ends by itself would not be waited for
         return;

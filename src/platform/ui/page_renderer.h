@@ -1,10 +1,14 @@
 // The page renderer program, started for one web view: it lays out and paints what the view shows, so that
-// a page that crashes or hangs the layout code costs only that page. Main thread only; each load runs on a
+// a page that crashes or hangs the layout code costs only that page. Main thread only; a load runs on a
 // worker thread of its own and reports through `MainThread::Post`.
 //
 // The program lies beside the one that runs, and is started without a fork: it gets its channel and
 // standard error, reads from /dev/null, limits its own memory and processor time and dies with this
 // process. Each answer must come within `answerLimit`.
+//
+// The worker owns what it uses, so the renderer's end never waits for it: the worker sees the stop, ends
+// the program and waits for it by itself. The engine's end stops and waits for the workers that are left,
+// as they use its HTTP client.
 #pragma once
 
 #include <sys/types.h>
@@ -14,29 +18,35 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <thread>
 
 #include "platform/engine/operation.h"
-#include "platform/net/http_message.h"
 #include "platform/ui/page_protocol.h"
 
 namespace Platform {
-
-class HttpClient;
 
 class PageRenderer {
 public:
     static constexpr auto answerLimit = std::chrono::seconds(3);
     /// Time to load the program and find the fonts, before the first request.
     static constexpr auto startLimit = std::chrono::seconds(15);
+    /// What one page may hold of the launcher's memory: its document, style sheets and pictures together,
+    /// counted as their bytes arrive. A file that would take a page past it is left out, as a file that
+    /// cannot be had is.
+    static constexpr std::size_t pageBudget = 24 << 20;
+    static constexpr std::size_t largestDocument = 512 << 10, largestFile = 4 << 20;
+    /// How long files may keep the page's text from showing: then it is painted with those at hand, and
+    /// painted again once the rest have come or failed.
+    static constexpr auto firstPaintWait = std::chrono::seconds(1);
 
-    using Files = std::map<std::string, Bytes>;
+    /// An empty body stands for a file that could not be had.
+    using Files = PageProtocol::SharedFiles;
 
     struct Page {
         /// Escaped already.
         std::string url;
-        /// What has been fetched before, by address; an empty body stands for a file that could not be had.
+        /// What has been fetched before, by address. With the page's own address among them, they are sent
+        /// with it; else each is taken from here when the page asks for it.
         Files files;
         /// In CSS pixels.
         Vector2 viewSize;
@@ -46,9 +56,12 @@ public:
 
     class Loading final : public Operation {
     public:
-        /// Set once it has succeeded.
+        /// The latest painting. While it runs, one with the files that had come by then; once it has
+        /// succeeded, the whole page's.
         PageProtocol::Painting painting;
-        /// The files that the page took, those of `Page::files` included.
+        /// The paintings that have come so far.
+        int paintings = 0;
+        /// Set once it has succeeded: the files that the page took.
         Files files;
     };
 
@@ -56,19 +69,21 @@ public:
     PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
-    /// Stops the program if it still runs, and has it waited for on a thread of its own.
+    /// Asks a load that runs to stop, and returns: the worker then stops the program and waits for it.
+    /// Without a load, the program is stopped and waited for on a thread of its own.
     ~PageRenderer();
 
     /// Fetches the page unless it has it, has the program lay it out, fetches the files that the program
-    /// asks for, in two rounds of at most 32, and has it paint the page. All of that happens on a worker, so
-    /// that no step waits for a frame. Never done before the next frame. It fails, with the reason, when a
-    /// fetch of the page fails, when the page is refused, and when the program ends, stalls or answers
-    /// anything that the request does not allow; the program is then stopped, and every later load fails.
-    /// One load at a time.
+    /// asks for, in two rounds of at most 32, and has it paint the page; if files are still missing after
+    /// `firstPaintWait`, it has a painting made with those at hand first. All of that happens on a worker,
+    /// so that no step waits for a frame. Never done before the next frame. It fails, with the reason, when a
+    /// fetch of the page fails, when the page is refused, when memory runs out, and when the program ends,
+    /// stalls or answers anything that the request does not allow; the program is then stopped, and every
+    /// later load fails. One load at a time: another while one runs fails.
     std::shared_ptr<Loading> Load(Page page);
 
     /// The program's process, until it has ended.
-    pid_t Id() const { return m_id; }
+    pid_t Id() const;
 
     /// Where the program is looked for.
     static std::filesystem::path ProgramPath();
@@ -76,28 +91,9 @@ public:
     class Ahead;
 
 private:
-    using Deadline = std::chrono::steady_clock::time_point;
+    class Program;
 
-    /// On the worker. Throws `std::runtime_error`; a `Failure` of the program's stops it.
-    void LoadOnWorker(const Page& page, Loading& result);
-    std::vector<HttpReply> Fetch(const std::vector<std::pair<std::string, std::size_t>>& wanted);
-    PageProtocol::Answer Talk(const PageProtocol::Request& request);
-    void Write(ByteView bytes, Deadline deadline) const;
-    Bytes ReadFrame(std::size_t largest, Deadline deadline, const std::string& awaited) const;
-    void WaitUntilReadable(Deadline deadline, const std::string& awaited) const;
-    /// Kills it unless it has ended already, after a moment's grace if it is `ending`, and waits for it.
-    /// Gives how it ended.
-    std::string Stop(bool ending);
-
-    pid_t m_id = 0;
-    int m_channel = -1;
-    HttpClient* m_http = nullptr;
-    std::stop_source m_stopping;
-    std::thread m_worker;
-    // The worker's, or the main thread's once it has joined the worker.
-    bool m_ready = false;
-    bool m_failed = false;
-    bool m_reaped = false;
+    std::shared_ptr<Program> m_program;
 };
 
 /// A renderer started before any page is known, as the program takes longer to start than a nearby server to

@@ -25,6 +25,12 @@ BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
             .cornerRadius = width};
 }
 
+/// Until `loading` has ended, or has brought a painting after the first `shown`.
+Wait NextPainting(std::shared_ptr<PageRenderer::Loading> loading, int shown) {
+    return Wait(
+        [loading = std::move(loading), shown] { return loading->IsDone() || loading->paintings > shown; });
+}
+
 }  // namespace
 
 /// A painted page, and the view that it was painted for.
@@ -69,14 +75,20 @@ Routine WebView::LoadPage(int number, std::string url) {
         // replaces it.
         m_renderer = m_spare ? std::move(m_spare) : std::make_shared<PageRenderer>();
         const Placement view = PagePlacement(Placement::Of(Owner()));
-        // A copy of the cache, which may be cleared while this waits.
+        // A copy of the cache, which may be cleared while this waits; its files are shared, not copied.
         const auto loading =
             m_renderer->Load({.url = url,
                               .files = m_cache,
                               .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
                               .density = view.scale.x > 0 ? view.scale.x : 1});
-        co_await loading;
-        if (number != m_latestLoad) co_return;
+        // A painting made while files are late shows at once, in place of what was there.
+        for (int shown = 0;;) {
+            co_await NextPainting(loading, shown);
+            if (number != m_latestLoad) co_return;
+            if (loading->IsDone()) break;
+            shown = loading->paintings;
+            m_page = std::make_shared<Page>(std::move(loading->painting), view);
+        }
         if (!loading->Succeeded()) throw std::runtime_error(loading->Error());
         m_page = std::make_shared<Page>(std::move(loading->painting), view);
         m_cache = std::move(loading->files);

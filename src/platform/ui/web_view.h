@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/bytes.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/page_protocol.h"
 #include "platform/ui/pointer_handler.h"
 
 namespace Platform {
@@ -36,7 +36,7 @@ public:
     void ClearCache() { m_cache.clear(); }
 
     /// `Loading` lasts until the page's style sheets and pictures have arrived or failed and the page has
-    /// been painted.
+    /// been painted. Meanwhile it may show the page painted with the files that came in time.
     State CurrentState() const { return m_state; }
     /// The process of its page renderer while it has one, else 0.
     pid_t RendererId() const;
@@ -58,7 +58,8 @@ private:
     void OnScroll(float steps) override;
     Placement PagePlacement(const Placement& own) const;
 
-    std::map<std::string, Bytes> m_cache;
+    /// The last page's files.
+    PageProtocol::SharedFiles m_cache;
     std::shared_ptr<Page> m_page;
     std::shared_ptr<PageRenderer> m_renderer;
     /// For the first page.

@@ -83,6 +83,39 @@ TEST(PageProtocolTest, RequestsAndAnswersArriveWhole) {
     EXPECT_EQ(DecodeAnswer(EncodeAnswer({.refusal = "too deep"}), request).refusal, "too deep");
 }
 
+TEST(PageProtocolTest, ARequestIsFramedFromItsSharedFilesAsFromACopy) {
+    const auto body = [](std::vector<Bytes> pieces) {
+        auto file = std::make_shared<FileBody>();
+        for (const Bytes& piece : pieces) file->size += piece.size();
+        file->pieces = std::move(pieces);
+        return file;
+    };
+    const SharedRequest shared{.url = "http://host/page",
+                               .files = {{"http://host/page", body({{'<', 'p'}, {}, {'>'}})},
+                                         {"http://host/a.png", body({{1}, {2, 3}})},
+                                         {"http://host/absent.png", nullptr},
+                                         {"http://host/empty.css", body({})}},
+                               .viewSize = {10, 20},
+                               .density = 2,
+                               .final = true};
+    Request copy{.url = shared.url, .viewSize = shared.viewSize, .density = shared.density, .final = true};
+    for (const auto& [url, file] : shared.files) {
+        Bytes& bytes = copy.files[url];
+        if (file) {
+            for (const Bytes& piece : file->pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+        }
+    }
+    Bytes head;
+    Bytes framed;
+    for (const ByteView piece : FrameRequest(shared, head))
+        framed.insert(framed.end(), piece.begin(), piece.end());
+    EXPECT_EQ(framed, Frame(EncodeRequest(copy)));
+
+    SharedRequest large = shared;
+    large.files["http://host/large"] = std::make_shared<FileBody>(FileBody{.size = largestRequest});
+    EXPECT_THROW(FrameRequest(large, head), std::runtime_error);
+}
+
 TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
     const auto words = [](std::uint64_t count) { return Painted().U32(count); };
     const std::pair<const char*, std::function<Body()>> cases[] = {

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
 
+#include "failing_allocations.h"
 #include "pixels.h"
 #include "platform/core/text.h"
 #include "platform/engine/services.h"
@@ -31,14 +33,58 @@ using testing::IsEmpty;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+/// Serves `files`. On purpose, "/slow" waits for `slowMayAnswer`; "/silent…" answers once released;
+/// "/late…" after three seconds or once released; "/trickle…" sends a byte a second until released.
 struct Site {
+    ~Site() { Release(); }
+
+    void Release() {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    /// Whether it was released within `wait`.
+    bool WaitForRelease(std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, wait, [&] { return released; });
+    }
+
+    /// When `path` was last asked for.
+    Clock::time_point Served(const std::string& path) {
+        const std::lock_guard lock(mutex);
+        return served.at(path);
+    }
+
     std::map<std::string, std::string> files;
     std::atomic<int> requests = 0;
     std::promise<void> slowMayAnswer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::map<std::string, Clock::time_point> served;
     HttpTestServer server{[this](httplib::Server& routes) {
         routes.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             ++requests;
+            {
+                const std::lock_guard lock(mutex);
+                served[request.path] = Clock::now();
+            }
             if (request.path == "/slow") slowMayAnswer.get_future().wait();
+            if (request.path.starts_with("/silent")) WaitForRelease(1h);
+            if (request.path.starts_with("/late")) WaitForRelease(3s);
+            if (request.path.starts_with("/trickle")) {
+                response.set_chunked_content_provider("image/png",
+                                                      [this](std::size_t, httplib::DataSink& sink) {
+                                                          if (!WaitForRelease(1s)) return sink.write("x", 1);
+                                                          sink.done();
+                                                          return true;
+                                                      });
+                return;
+            }
             const auto file = files.find(request.path);
             response.status = file == files.end() ? 404 : 200;
             if (file != files.end()) response.body = file->second;
@@ -74,6 +120,32 @@ double ProcessorSeconds(pid_t process) {
         if (i >= 14) ticks += std::stod(field);
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+/// A picture that shows as one green pixel, with nothing after its end up to `size` bytes.
+std::string PaddedPicture(std::size_t size) {
+    std::string png(AsText(Picture(1, 1, green).EncodePng()));
+    png.resize(size, '\0');
+    return png;
+}
+
+/// A page of `count` such pictures, each shown 10 by 10, named "/p0.png" on.
+std::string PicturesPage(Site& site, int count, std::size_t size) {
+    std::string page = "<style>body { margin: 0 } img { width: 10px; height: 10px }</style><p>news</p>";
+    for (int i = 0; i < count; ++i) {
+        page += fmt::format(R"(<img src="p{}.png">)", i);
+        site.files[fmt::format("/p{}.png", i)] = PaddedPicture(size);
+    }
+    return page;
+}
+
+/// How many of those pictures the screen shows: each is 20 by 20 pixels.
+int PicturesShown(const Picture& shot) {
+    int pixels = 0;
+    for (int y = 0; y < shot.Height(); ++y) {
+        for (int x = 0; x < shot.Width(); ++x) pixels += shot.Pixel(x, y) == green ? 1 : 0;
+    }
+    return pixels / 400;
 }
 
 struct WebViewTest : Site, UiTest {
@@ -185,7 +257,6 @@ TEST_F(WebViewTest, APageOfManySmallWordsIsReadOnceAsItStandsAndFramesStayShort)
     ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
 
     // As the window and the console do each frame.
-    using Clock = std::chrono::steady_clock;
     Renderer renderer;
     std::string screen;
     std::vector<double> frames;
@@ -413,6 +484,129 @@ TEST_F(WebViewTest, TheFirstViewTakesTheRendererStartedAheadWhichElseEndsOnItsOw
     // One that goes while its program waits stops it.
     const pid_t left = PageRenderer::Ahead().Id();
     EXPECT_TRUE(Eventually([&] { return IsGone(left); }));
+}
+
+TEST_F(WebViewTest, APageStaysWithinItsBudgetAndLeavesOutTheFilesBeyondIt) {
+    // Ten of 3 MB, of which seven fit beside the page.
+    files["/"] = PicturesPage(*this, 10, 3 << 20);
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    const int shown = PicturesShown(RenderScreen());
+    EXPECT_GE(shown, 5);
+    EXPECT_LE(shown, 7);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    EXPECT_THAT(log.Lines(Log::Level::Warning), IsEmpty());
+
+    // The next layout has the same files, those left out included, and asks for none again.
+    const int asked = requests;
+    view.Owner().GetComponent<RectTransform>()->offsetMax.x = -100;
+    ASSERT_TRUE(StepUntil([&] {
+        RenderScreen();
+        return view.RendererId() != 0;
+    }));
+    ASSERT_TRUE(StepUntil([&] { return view.RendererId() == 0; }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loaded);
+    EXPECT_EQ(PicturesShown(RenderScreen()), shown);
+    EXPECT_EQ(requests, asked);
+}
+
+TEST_F(WebViewTest, MemoryThatRunsOutOnTheWorkerCostsOnlyThePage) {
+    files["/news"] = "<p>news</p>";
+    files["/pictures"] = PicturesPage(*this, 5, 3'500'000);
+    files["/tall"] = "<p style='font-size: 3px'>" + ReplaceAll(std::string(10'000, '*'), "*", "w ") + "</p>";
+    struct Case {
+        const char* what;
+        const char* page;
+        std::size_t smallest;
+        WebView::State state;
+    };
+    const Case cases[] = {
+        // The room made for the answer is the first block as large.
+        {"any block of 64 KB", "/news", 64 << 10, WebView::State::Failed},
+        // Files go to the renderer from where they arrived, with no copy of them all.
+        {"a block larger than a file", "/pictures", (4 << 20) + 1, WebView::State::Loaded},
+        {"the room for a long page's answer", "/tall", 1 << 20, WebView::State::Failed},
+    };
+    for (const auto& [what, page, smallest, state] : cases) {
+        log.Clear();
+        view.ClearCache();
+        {
+            const FailingAllocations failing("page-loader", smallest);
+            EXPECT_EQ(Load(server.Url(page)), state) << what;
+            EXPECT_EQ(failing.Failures() > 0, state == WebView::State::Failed) << what;
+        }
+        if (state == WebView::State::Failed) {
+            EXPECT_THAT(
+                log.Lines(Log::Level::Warning),
+                ElementsAre(HasSubstr("cannot show its page: there is not enough memory for the page")))
+                << what;
+            EXPECT_TRUE(Eventually([] { return Renderers().empty(); })) << what;
+        } else {
+            EXPECT_EQ(PicturesShown(RenderScreen()), 5) << what;
+        }
+    }
+    EXPECT_EQ(Load(server.Url("/news")), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+}
+
+TEST_F(WebViewTest, AViewThatGoesMidwayNeverHoldsUpTheFrame) {
+    constexpr int pictures = 32;
+    files["/many"] = PicturesPage(*this, pictures, 4 << 20);
+    files["/spin"] = "<!--renderer:spin-->news";
+    Clock::time_point lastAsked;
+    const std::pair<const char*, std::function<bool(pid_t)>> moments[] = {
+        {"/silent-page", [&](pid_t) { return requests == 1; }},
+        // The files have come, and are on their way to the renderer.
+        {"/many",
+         [&](pid_t) {
+             if (requests < pictures + 1) return false;
+             if (lastAsked == Clock::time_point()) lastAsked = Clock::now();
+             return Clock::now() - lastAsked > 200ms;
+         }},
+        {"/spin", [](pid_t renderer) { return ProcessorSeconds(renderer) > 0.5; }},
+    };
+    for (const auto& [page, reached] : moments) {
+        requests = 0;
+        auto& doomed =
+            *Show(R"({"name": "doomed", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
+                 .GetComponent<WebView>();
+        doomed.Show();
+        doomed.Load(server.Url(page));
+        ASSERT_TRUE(StepUntil([&] { return doomed.RendererId() != 0; })) << page;
+        const pid_t renderer = doomed.RendererId();
+        ASSERT_TRUE(StepUntil([&] { return reached(renderer); })) << page;
+        doomed.Owner().Destroy();
+        const auto start = Clock::now();
+        Step();
+        EXPECT_LT(Clock::now() - start, 100ms) << page;
+        EXPECT_TRUE(Eventually([&] { return IsGone(renderer); })) << page;
+    }
+    EXPECT_THAT(log.Lines(Log::Level::Warning), IsEmpty());
+}
+
+TEST_F(WebViewTest, ThePagesTextShowsSoonWhateverItsFilesDo) {
+    files["/late.css"] = R"(body { background: url(/silent-picture.png) } p { color: #f00 })";
+    const std::pair<const char*, std::string> cases[] = {
+        {"a picture sent a byte a second", R"(<img src="/trickle.png">)"},
+        {"a picture whose server never answers", R"(<img src="/silent.png">)"},
+        {"a slow style sheet that names a slow picture", R"(<link rel="stylesheet" href="/late.css">)"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [what, names] = cases[i];
+        const std::string page = fmt::format("/page-{}", i);
+        files[page] = "<p>news</p>" + names;
+        view.Load(server.Url(page));
+        ASSERT_TRUE(StepUntil([&] { return !VisibleTexts().empty(); })) << what;
+        EXPECT_LT(Clock::now() - Served(page), 2s) << what;
+        EXPECT_THAT(VisibleTexts(), ElementsAre("news")) << what;
+        EXPECT_EQ(view.CurrentState(), WebView::State::Loading) << what;
+    }
+    // The late style sheet shows once it has come, before its picture.
+    EXPECT_TRUE(StepUntil([&] { return !Extent(RenderScreen(), red).IsEmpty(); }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loading);
+    Release();
+    EXPECT_TRUE(StepUntil([&] { return view.CurrentState() == WebView::State::Loaded; }));
+    EXPECT_FALSE(Extent(RenderScreen(), red).IsEmpty());
+    EXPECT_THAT(log.Lines(Log::Level::Warning), IsEmpty());
 }
 
 }  // namespace
