@@ -145,7 +145,15 @@ private:
     void import_css(std::string& text, const std::string& url, std::string& base) override {
         base = Resolve(url.c_str(), base.c_str());
         // Once each, or a sheet that imports itself would never end.
-        if (m_imported.insert(base).second) text = DocumentText(FindFile(base));
+        if (!m_imported.insert(base).second) return;
+        const ByteView sheet = FindFile(base);
+        if (sheet.size() > m_styleLeft) {
+            Log::Warning("the web view leaves out a style sheet: {} bytes, past the {} left for the page's",
+                         sheet.size(), m_styleLeft);
+            return;
+        }
+        m_styleLeft -= sheet.size();
+        text = DocumentText(sheet);
     }
 
     void load_image(const char* source, const char* base, bool /*redraw*/) override {
@@ -284,6 +292,9 @@ private:
     std::map<std::string, std::shared_ptr<const Picture>> m_pictures;
     /// For all the pictures together: a few small files could otherwise fill the memory.
     int m_pixelsLeft = 16'000'000;
+    /// For all the style sheets together: more than any page needs. 24 MB of rules took the layout over a
+    /// second and 470 MB, and the page's text cannot show before it is done.
+    std::size_t m_styleLeft = 2 << 20;
     std::deque<Font> m_fonts;
 
     Rect m_view;

@@ -135,6 +135,24 @@ TEST_F(PageRendererTest, ANulInAPageOrStyleSheetIsReplacedAndWhatFollowsShows) {
     EXPECT_FALSE(Extent(RenderScreen(), red).IsEmpty());
 }
 
+TEST_F(PageRendererTest, StyleSheetsPastTheirShareOfThePageAreLeftOutAndTheTextStillShows) {
+    // Rules that match nothing, to fill a sheet to `size`, after one rule for the box.
+    const auto sheet = [](const char* rule, std::size_t size) {
+        std::string text = rule;
+        for (int i = 0; text.size() < size; ++i) text += fmt::format(".unused{}{{color:#123}}\n", i);
+        return text;
+    };
+    pages["/first.css"] = sheet("div { height: 10px; background: #0f0 }\n", 1'500'000);
+    pages["/second.css"] = sheet("div { background: #f00 }\n", 1'000'000);
+    EXPECT_EQ(Load(R"(<link rel="stylesheet" href="first.css"><link rel="stylesheet" href="second.css">)"
+                   "<div></div><p>news</p>"),
+              WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    const Picture screen = RenderScreen();
+    EXPECT_FALSE(Extent(screen, green).IsEmpty());
+    EXPECT_TRUE(Extent(screen, red).IsEmpty());
+}
+
 TEST_F(PageRendererTest, ARendererIsWalledInBeforeItReadsAPage) {
     setenv("ORVI_PRIVATE", "not for the renderer", 1);
     pages["/hang"] = "<!--renderer:hang-->news";
