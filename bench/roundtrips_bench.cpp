@@ -37,7 +37,8 @@ constexpr std::chrono::microseconds farOneWay = 50ms;
 constexpr double farRoundTripSeconds = 0.1;
 constexpr double launchPatienceSeconds = 120;
 
-constexpr double warmLimit = 6;
+/// Six, the least that the order of a launch's requests allows, and the frame by which a figure can be off.
+constexpr double warmLimit = 6 + 1.0 / 6;
 /// Two thirds of the 29 that it waited before connections were shared and checked manifests kept, or of
 /// what the other build waits when there is one.
 constexpr double coldShare = 2.0 / 3;
@@ -210,7 +211,8 @@ int main(int argc, char** argv) try {
     }
 
     // Each step of a launch also waits for a frame, a sixth of the far round trip, so a figure can be off by
-    // part of a round trip. It is judged as measured all the same: rounded, 6.49 would pass for 6.
+    // part of a round trip: a limit allows one frame. It is judged as measured: rounded, 6.49 would pass
+    // for 6.
     Report report;
     const auto roundTrips = [&](std::size_t site, Kind kind) { return figures[{site, kind}].RoundTrips(); };
     for (std::size_t site = 0; site < sites.size(); ++site) {
