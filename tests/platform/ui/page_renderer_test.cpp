@@ -136,11 +136,11 @@ TEST_F(PageRendererTest, ANulInAPageOrStyleSheetIsReplacedAndWhatFollowsShows) {
 }
 
 TEST_F(PageRendererTest, StyleSheetsPastTheirShareOfThePageAreLeftOutAndTheTextStillShows) {
-    // Rules that match nothing, to fill a sheet to `size`, after one rule for the box.
+    // One rule for the box, and a comment that fills the sheet to `size` and costs the layout little time.
     const auto sheet = [](const char* rule, std::size_t size) {
-        std::string text = rule;
-        for (int i = 0; text.size() < size; ++i) text += fmt::format(".unused{}{{color:#123}}\n", i);
-        return text;
+        std::string text = std::string(rule) + "/*";
+        text.resize(size - 2, '-');
+        return text + "*/";
     };
     pages["/first.css"] = sheet("div { height: 10px; background: #0f0 }\n", 1'500'000);
     pages["/second.css"] = sheet("div { background: #f00 }\n", 1'000'000);
