@@ -1,6 +1,5 @@
 #include "extend/zip.h"
 
-#include <fmt/core.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,6 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -157,7 +155,7 @@ public:
         if (m_existing == Existing::Keep && (IsFile(path) || m_batchNames.contains(name))) return false;
 
         m_disks->Add(folder);
-        const fs::path temporary = TemporaryBeside(path);
+        const fs::path temporary = TemporaryPathBeside(path);
         try {
             File file(temporary, File::Mode::CreateNew);
             m_batch.bytes += reader.CopyEntry(index, file);
@@ -182,11 +180,6 @@ private:
     static constexpr std::size_t maxBatchFiles = 4096;
     static constexpr std::uint64_t maxBatchBytes = 64 << 20;
 
-    // Hard to guess, and created anew, so that nothing put under the name beforehand is written through.
-    fs::path TemporaryBeside(const fs::path& target) {
-        return target.parent_path() / fmt::format(".{}-{:08x}{:08x}.unzip", getpid(), m_random(), m_random());
-    }
-
     // Created once, as the unpacking itself creates no link that could lead a folder elsewhere later.
     const fs::path& FolderOf(const ZipEntryTarget& target) {
         auto found = m_folders.find(target.folder);
@@ -200,7 +193,6 @@ private:
     Existing m_existing;
     std::shared_ptr<Disks> m_disks;
     std::map<fs::path, fs::path> m_folders;
-    std::random_device m_random;
     Batch m_batch;
     /// Relative to the destination.
     std::set<fs::path> m_batchNames;

@@ -21,13 +21,6 @@ int OpenFlags(File::Mode mode) {
     return O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
 }
 
-// Beside the target, because a rename cannot cross file systems. Hard to guess, so that nobody can have put
-// something under the name before it is created.
-std::filesystem::path TemporaryBeside(const std::filesystem::path& target) {
-    std::random_device random;
-    return target.parent_path() / fmt::format(".{}-{:08x}{:08x}.tmp", getpid(), random(), random());
-}
-
 template <typename Container>
 Container ReadToEnd(const std::filesystem::path& path) {
     File file(path, File::Mode::Read);
@@ -110,8 +103,14 @@ void File::Fail(const char* action) const {
                             fmt::format("cannot {} {}", action, m_path.string()));
 }
 
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
+    // One for each thread, as making one can cost a system call.
+    thread_local std::random_device random;
+    return target.parent_path() / fmt::format(".{}-{:08x}{:08x}.tmp", getpid(), random(), random());
+}
+
 AtomicFile::AtomicFile(std::filesystem::path target, Access access)
-    : File(TemporaryBeside(target), Mode::CreateNew, access), m_target(std::move(target)) {}
+    : File(TemporaryPathBeside(target), Mode::CreateNew, access), m_target(std::move(target)) {}
 
 AtomicFile::~AtomicFile() {
     if (!m_committed) unlink(Path().c_str());

@@ -57,6 +57,10 @@ private:
     int m_descriptor;
 };
 
+/// A name for a file on its way to `target`: beside it, as a rename cannot cross file systems, and hard to
+/// guess, so that nobody can have put anything under it before it is made with `Mode::CreateNew`.
+std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
+
 /// A file that appears under its name only when whole. Without `Commit`, the target stays as it was.
 class AtomicFile : public File {
 public:
