@@ -1,7 +1,6 @@
 // Which road a launch takes, and what happens along each.
 
 #include <csignal>
-#include <thread>
 
 #include "extend/callback_manager.h"
 #include "extend/plugin_resource.h"
@@ -61,10 +60,8 @@ TEST_F(LaunchRoadsTest, AHotUpdateReportsItsStepsAndTheGameClosesTheLauncher) {
                  GetScene().Find("UpdateWnd_LS"));
     EXPECT_THAT(DescribeScreen(), StartsWith("Sample game, build 2"));
     EXPECT_EQ(ahead.Id(), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (kill(renderer, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_NE(kill(renderer, 0), 0) << "the renderer started ahead outlived the hand-over";
+    EXPECT_TRUE(Testing::Eventually([&] { return kill(renderer, 0) != 0; }))
+        << "the renderer started ahead outlived the hand-over";
 }
 
 TEST_F(LaunchRoadsTest, ALaunchWithNothingNewAsksOnlyForTheVersionsOverConnectionsItKeeps) {
