@@ -140,6 +140,11 @@ std::string HowItEnded(int status) {
     return fmt::format("ended by signal {} ({})", WTERMSIG(status), name ? name : "unknown");
 }
 
+/// "3 s", "0.5 s".
+std::string Seconds(std::chrono::milliseconds time) {
+    return fmt::format("{:g} s", std::chrono::duration<double>(time).count());
+}
+
 std::size_t SizeOf(const std::shared_ptr<const FileBody>& body) {
     return body ? body->size : 0;
 }
@@ -407,6 +412,7 @@ private:
     template <typename Task>
     void Report(const std::shared_ptr<MainThread>& mainThread, const Task& task) const;
 
+    const Limits m_limits = GetServices().GetOrCreate<Limits>();
     // The worker's, or the last one's to hold it.
     bool m_ready = false;
     bool m_failed = false;
@@ -673,12 +679,12 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
 
 Answer PageRenderer::Program::Talk(const SharedRequest& request) {
     if (!m_ready) {
-        const Received hello = ReadFrame(ready.size(), Clock::now() + startLimit,
-                                         fmt::format("to start within {} s", startLimit.count()));
+        const Received hello = ReadFrame(ready.size(), Clock::now() + m_limits.start,
+                                         fmt::format("to start within {}", Seconds(m_limits.start)));
         if (AsText(hello.View()) != ready) throw Failure("started with something other than its greeting");
         m_ready = true;
     }
-    const Deadline deadline = Clock::now() + answerLimit;
+    const Deadline deadline = Clock::now() + m_limits.answer;
     Bytes head;
     Write(FrameRequest(request, head), deadline);
     // Room for a bitmap as high as the view, written to while the program paints.
@@ -687,7 +693,7 @@ Answer PageRenderer::Program::Talk(const SharedRequest& request) {
     std::vector<std::uint32_t> room(static_cast<std::size_t>(BitmapWidth(request)) *
                                     static_cast<std::size_t>(rows));
     const Received answer = ReadFrame(LargestAnswer(request), deadline,
-                                      fmt::format("to answer within {} s", answerLimit.count()));
+                                      fmt::format("to answer within {}", Seconds(m_limits.answer)));
     try {
         return DecodeAnswer(answer.View(), request, std::move(room));
     } catch (const std::bad_alloc&) {
@@ -732,7 +738,7 @@ void PageRenderer::Program::Write(std::vector<ByteView> pieces, Deadline deadlin
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd polled{.fd = channel, .events = POLLOUT};
         if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0)
-            throw Failure(fmt::format("failed to read its request within {} s", answerLimit.count()));
+            throw Failure(fmt::format("failed to read its request within {}", Seconds(m_limits.answer)));
     }
 }
 

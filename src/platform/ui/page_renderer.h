@@ -4,7 +4,7 @@
 //
 // The program lies beside the one that runs, and is started without a fork: it gets its channel and
 // standard error, reads from /dev/null, limits its own memory and processor time and dies with this
-// process. Each answer must come within `answerLimit`.
+// process. Each answer must come within its `Limits`.
 //
 // The worker owns what it uses, so the renderer's end never waits for it: the worker sees the stop, ends
 // the program and waits for it by itself. The engine's end stops and waits for the workers that are left,
@@ -27,9 +27,15 @@ namespace Platform {
 
 class PageRenderer {
 public:
-    static constexpr auto answerLimit = std::chrono::seconds(3);
-    /// Time to load the program and find the fonts, before the first request.
-    static constexpr auto startLimit = std::chrono::seconds(15);
+    /// What a renderer is allowed, fixed when it starts: the engine's services may hold other ones, else
+    /// these are taken. A test that meets a limit provides its own, so that its verdict does not depend on
+    /// how busy the machine is.
+    struct Limits {
+        /// For each answer.
+        std::chrono::milliseconds answer = std::chrono::seconds(3);
+        /// To load the program and find the fonts, before the first request.
+        std::chrono::milliseconds start = std::chrono::seconds(15);
+    };
     /// What one page may hold of the launcher's memory: its document, style sheets and pictures together,
     /// counted as their bytes arrive. A file that would take a page past it is left out, as a file that
     /// cannot be had is.
@@ -65,7 +71,7 @@ public:
         Files files;
     };
 
-    /// Starts the program. Throws `std::runtime_error` if it cannot be started.
+    /// Starts the program, with the limits in force. Throws `std::runtime_error` if it cannot be started.
     PageRenderer();
     PageRenderer(const PageRenderer&) = delete;
     PageRenderer& operator=(const PageRenderer&) = delete;
