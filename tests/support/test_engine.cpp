@@ -1,8 +1,11 @@
 #include "support/test_engine.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
+#include "platform/engine/services.h"
 #include "platform/engine/template.h"
 
 using namespace Platform;
@@ -17,6 +20,12 @@ bool Eventually(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(500us);  // leaves the processor to whoever is being waited for
     }
     return true;
+}
+
+double ThreadProcessorSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 TestEngine::TestEngine(const Adjust& adjust) {
@@ -38,6 +47,7 @@ void TestEngine::Restart(const Adjust& adjust) {
         .openUrl = [this](const std::string& url) { openedUrls.push_back(url); }};
     if (adjust) adjust(options);
     m_engine.emplace(std::move(options));
+    GetServices().Provide<PageRenderer::Limits>(std::make_shared<PageRenderer::Limits>(rendererLimits));
 }
 
 void TestEngine::Step(double seconds) {

@@ -1,4 +1,10 @@
 // A real engine in temporary folders, on a clock that only the test moves.
+//
+// No verdict may depend on how busy the machine is. Its page renderers therefore have a minute to start and
+// for each answer, far more than any page of a test takes; a test that meets a limit sets a short one in the
+// services itself, before the renderer starts. The launchers that end-to-end tests run cannot be given
+// limits: they keep the defaults, which a build with sanitizers stretches by its slowdown
+// (`PageRenderer::slowdown`).
 #pragma once
 
 #include <gmock/gmock.h>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/ui/page_renderer.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -26,6 +33,11 @@ struct ManualClock final : Platform::Clock {
 /// Waits for something that another thread or process does. False after 30 real seconds.
 [[nodiscard]] bool Eventually(const std::function<bool()>& condition);
 
+/// The processor time that the calling thread has used, in seconds. Unlike the time on the wall, it hardly
+/// grows while other work keeps the machine busy, so it can tell one way of doing something from a far
+/// costlier one.
+double ThreadProcessorSeconds();
+
 /// An Android phone with 8 GB, a 2400x1080 screen, application version 1.0.0 and no time servers.
 class TestEngine {
 public:
@@ -33,6 +45,9 @@ public:
 
     /// A power of two, so that sums of frame times are exact.
     static constexpr double frameSeconds = 1.0 / 64;
+    /// Those of its page renderers.
+    static constexpr Platform::PageRenderer::Limits rendererLimits{.answer = std::chrono::minutes(1),
+                                                                   .start = std::chrono::minutes(1)};
 
     explicit TestEngine(const Adjust& adjust = {});
 

@@ -27,14 +27,24 @@ namespace Platform {
 
 class PageRenderer {
 public:
+    /// How many times longer the program takes in a build with sanitizers, taken as tenfold with
+    /// ThreadSanitizer and fourfold with AddressSanitizer: the default limits are stretched by it.
+#if defined(__SANITIZE_THREAD__)
+    static constexpr int slowdown = 10;
+#elif defined(__SANITIZE_ADDRESS__)
+    static constexpr int slowdown = 4;
+#else
+    static constexpr int slowdown = 1;
+#endif
+
     /// What a renderer is allowed, fixed when it starts: the engine's services may hold other ones, else
     /// these are taken. A test that meets a limit provides its own, so that its verdict does not depend on
     /// how busy the machine is.
     struct Limits {
         /// For each answer.
-        std::chrono::milliseconds answer = std::chrono::seconds(3);
+        std::chrono::milliseconds answer = std::chrono::seconds(3) * slowdown;
         /// To load the program and find the fonts, before the first request.
-        std::chrono::milliseconds start = std::chrono::seconds(15);
+        std::chrono::milliseconds start = std::chrono::seconds(15) * slowdown;
     };
     /// What one page may hold of the launcher's memory: its document, style sheets and pictures together,
     /// counted as their bytes arrive. A file that would take a page past it is left out, as a file that

@@ -1,7 +1,5 @@
 #include "platform/ui/pointer.h"
 
-#include <chrono>
-
 #include "platform/engine/component_registry.h"
 #include "platform/ui/basic_label.h"
 #include "platform/ui/button.h"
@@ -177,7 +175,6 @@ TEST_F(PointerTest, TextIsVisibleUnlessSwitchedOffOrBehindSomethingOpaque) {
 }
 
 TEST_F(PointerTest, EveryWordOfAFullScreenIsReadInOnePassUnlessSomethingOpaqueHidesIt) {
-    using Clock = std::chrono::steady_clock;
     ShowOne<Image>(R"("type": "Image", "color": "#000")");
     auto& words =
         Show(R"({"name": "words", "components": [{"type": "RectTransform"}]})").AddComponent<Words>();
@@ -185,10 +182,10 @@ TEST_F(PointerTest, EveryWordOfAFullScreenIsReadInOnePassUnlessSomethingOpaqueHi
                                              {"type": "Image", "color": "#fff"}]})");
     for (const bool together : {true, false}) {
         words.together = together;
-        const auto start = Clock::now();
+        const double start = ThreadProcessorSeconds();
         const std::vector<std::string> texts = VisibleTexts();
-        // Pairs of items would take minutes.
-        EXPECT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10.0) << together;
+        // Pairs of items would take minutes of the processor.
+        EXPECT_LT(ThreadProcessorSeconds() - start, 10.0) << together;
         ASSERT_THAT(texts, testing::SizeIs(1)) << together;
         EXPECT_EQ(std::ranges::count(texts[0], 'w'), 200 * 200) << together;
     }
