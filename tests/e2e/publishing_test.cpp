@@ -1,6 +1,10 @@
 // Publishing an update as the README tells it, in a fresh clone of the repository.
 
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/core/file.h"
 #include "platform/core/json.h"
@@ -14,6 +18,19 @@ using Testing::Process;
 namespace fs = std::filesystem;
 
 namespace {
+
+/// A port of loopback that nothing uses now, for TCP or UDP.
+std::uint16_t FreePort(int type) {
+    const int socket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    sockaddr_in address{
+        .sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    socklen_t size = sizeof address;
+    const bool bound = bind(socket, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
+                       getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    close(socket);
+    if (!bound) throw std::runtime_error("no free port");
+    return ntohs(address.sin_port);
+}
 
 /// The commands of the README's section on publishing, in order, each as one line.
 std::vector<std::string> PublishingCommands(const std::string& readme) {
@@ -44,6 +61,31 @@ struct PublishingTest : Test {
         fs::create_directory(repository / "build");
         fs::create_directory_symlink(ORVI_BUILD_DIR, repository / "build/release");
         fs::copy(ORVI_BUILD_DIR "/demo", demo, fs::copy_options::recursive);
+        UseFreePorts();
+    }
+
+    /// Points the copy's application at free ports in place of its own, which a server of the README's, or
+    /// of another run of the tests, may hold: a server started as the README has it then takes those.
+    void UseFreePorts() const {
+        const fs::path settings = demo / "app/settings.json",
+                       config = demo / "app/resources/ClientConfig.json";
+        // "127.0.0.1:18123", and "127.0.0.1:18080" of "http://127.0.0.1:18080".
+        const std::string timeServer =
+            ParseJson(ReadFileText(settings)).at("timeServers").at(0).get<std::string>();
+        const std::string address = ParseJson(ReadFileText(config))
+                                        .at("serverList")
+                                        .at(0)
+                                        .at("commonServerAddress")
+                                        .get<std::string>();
+        const std::size_t start = address.find("://") + 3;
+        const std::string server = address.substr(start, address.find('/', start) - start);
+        const std::string host = server.substr(0, server.find(':'));
+        const std::string freeServer = fmt::format("{}:{}", host, FreePort(SOCK_STREAM));
+        const std::string freeTimeServer = fmt::format("{}:{}", host, FreePort(SOCK_DGRAM));
+        for (const fs::path& file : {settings, config}) {
+            Testing::WriteFile(file, ReplaceAll(ReplaceAll(ReadFileText(file), server, freeServer),
+                                                timeServer, freeTimeServer));
+        }
     }
 
     /// Runs a command of the README in a shell that has followed its first two, which set the path and the
@@ -97,8 +139,10 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     Process serving = Shell(server);
     const fs::path serverLog = demo / "server.log";
     ASSERT_TRUE(Testing::Eventually([&] {
-        return fs::exists(serverLog) && ReadFileText(serverLog).starts_with("listening at");
+        return serving.ExitStatus() ||
+               (fs::exists(serverLog) && ReadFileText(serverLog).starts_with("listening at"));
     })) << serving.Errors();
+    ASSERT_FALSE(serving.ExitStatus()) << serving.Errors();
     // As in every launch of these tests, the memory that the device reports does not depend on the machine.
     Process playing = Shell(launcher + " --memory-mb 4096");
     ASSERT_EQ(playing.Wait(), 0);
