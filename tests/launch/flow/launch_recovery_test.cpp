@@ -18,8 +18,8 @@ struct LaunchRecoveryTest : Testing::LaunchFixture {
     }
 
     /// Runs the launch for `seconds` while it is in the domain step, and gives the time at which each domain
-    /// request was sent. The clock stands still while a request is out, so that the time of its failure is
-    /// that of the request, however slow the machine.
+    /// request was sent. The clock stands still while a request is out and until the launch has seen it fail,
+    /// so that the time of its failure is that of the request, however slow the machine.
     std::vector<double> DomainRequestTimes(double seconds) {
         std::vector<double> sent;
         const auto inDomainStep = [] { return Data().patchStep() == PatchStep::InitDomainInfo; };
@@ -33,6 +33,10 @@ struct LaunchRecoveryTest : Testing::LaunchFixture {
                 [&] { return Data().patchErrorType() != ErrorType::None || !inDomainStep(); }));
             if (!inDomainStep()) break;
             EXPECT_TRUE(FailsWith(ErrorType::FetchDomainError));
+            // The domain step looks for the failure once a frame, and may have looked in this frame before
+            // the request failed: its pause starts at the next frame, which must come before the clock moves
+            // on.
+            engine.Step(0);
         }
         return sent;
     }

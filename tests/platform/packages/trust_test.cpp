@@ -70,7 +70,8 @@ TEST_F(TrustTest, AMissingSignatureIsReportedWithoutWaitingForItsManifest) {
     server.Script("Pack-2.manifest", {Fault::Stall});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THAT(UpdateManifest(), HasSubstr("status 404"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Waiting for the manifest would take all the patience, however quick the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, patience / 2);
 }
 
 TEST_F(TrustTest, AKeptManifestAndItsSignatureSaveBothFetchesOnlyWhileTheyFitEachOther) {
