@@ -1,14 +1,37 @@
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <system_error>
 
 #include "platform/core/file.h"
 
 namespace Testing {
+namespace {
+
+/// Where the folders are made. The lock beside it is held shared from this process's first folder until it
+/// ends, and whoever clears the folders holds it alone: so only what no running test uses is cleared.
+const std::filesystem::path& Folders() {
+    static const std::filesystem::path folders = [] {
+        const std::filesystem::path path = ORVI_BUILD_DIR "/tmp";
+        std::filesystem::create_directories(path);
+        const std::string lock = path.string() + ".lock";
+        const int held = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (held < 0 || flock(held, LOCK_SH) != 0)
+            throw std::system_error(errno, std::generic_category(), lock);
+        return path;
+    }();
+    return folders;
+}
+
+}  // namespace
 
 TempDir::TempDir() {
-    std::string pattern = std::filesystem::temp_directory_path() / "orvi-test-XXXXXX";
+    std::string pattern = Folders() / "orvi-test-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
     m_path = pattern;
 }

@@ -1,4 +1,7 @@
 // A folder that is removed with its content when the test ends.
+//
+// It lies in the build folder's "tmp", where a test that is interrupted leaves it: the next run of the tests
+// clears what earlier ones left there (scripts/run-tests), unless a test is running.
 #pragma once
 
 #include <filesystem>
