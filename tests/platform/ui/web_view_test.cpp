@@ -470,8 +470,9 @@ TEST_F(WebViewTest, TheFirstViewTakesTheRendererStartedAheadWhichElseEndsOnItsOw
     EXPECT_EQ(second.CurrentState(), WebView::State::Loaded);
     EXPECT_TRUE(Eventually([&] { return IsGone(started); }));
 
-    // Untaken, it is stopped at its limit, or waited for as soon as its program dies.
-    PageRenderer::Ahead unwanted(std::chrono::milliseconds(300)), dying;
+    // Untaken, it is stopped at its limit, or waited for as soon as its program dies. The limit is far
+    // longer than starting the other and killing it take, however busy the machine.
+    PageRenderer::Ahead unwanted(std::chrono::seconds(10)), dying;
     const pid_t late = unwanted.Id(), killed = dying.Id();
     ASSERT_NE(late, 0);
     ASSERT_NE(killed, 0);
