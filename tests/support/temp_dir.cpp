@@ -17,7 +17,7 @@ namespace {
 /// ends, and whoever clears the folders holds it alone: so only what no running test uses is cleared.
 const std::filesystem::path& Folders() {
     static const std::filesystem::path folders = [] {
-        const std::filesystem::path path = ORVI_BUILD_DIR "/tmp";
+        std::filesystem::path path = ORVI_BUILD_DIR "/tmp";
         std::filesystem::create_directories(path);
         const std::string lock = path.string() + ".lock";
         const int held = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
