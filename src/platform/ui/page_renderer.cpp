@@ -688,7 +688,7 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
         files.emplace(page.url, std::move(document->body));
     }
 
-    // Files that the program may not name in answer to a request to paint.
+    // An answer that the load can go on with: no refusal, and no files named when it was to paint.
     const auto ask = [&](const SharedRequest& request) {
         inTime();
         Answer answer = Talk(request);
