@@ -29,9 +29,9 @@ namespace {
 
 constexpr const char* publicAddress = "203.0.113.7";
 
-/// Runs `body` in a child process with a user and a network of its own, whose loopback device, up, also
-/// holds `publicAddress`. Gives the child's status: 0 when `body` raised no failure, 77 when the system
-/// allows no such process.
+/// Runs `body` in a child process with a network of its own (and a user of its own unless it is root), whose
+/// loopback device, up, also holds `publicAddress`. Gives the child's status: 0 when `body` raised no
+/// failure, 77 when the system allows no such process.
 int InNetworkOfItsOwn(const std::function<void()>& body) {
     const pid_t child = fork();
     if (child < 0) return 77;
@@ -50,10 +50,15 @@ int InNetworkOfItsOwn(const std::function<void()>& body) {
     };
     const uid_t user = getuid();
     const gid_t group = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(77);
-    if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", fmt::format("0 {} 1", user)) ||
-        !write("/proc/self/gid_map", fmt::format("0 {} 1", group)))
-        _exit(77);
+    // Root needs no user of its own for it, which a process of several threads cannot have: a
+    // ThreadSanitizer build's child has a thread of the sanitizer's beside its own.
+    if (unshare(CLONE_NEWNET) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) _exit(77);
+        if (!write("/proc/self/setgroups", "deny") ||
+            !write("/proc/self/uid_map", fmt::format("0 {} 1", user)) ||
+            !write("/proc/self/gid_map", fmt::format("0 {} 1", group)))
+            _exit(77);
+    }
     const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     ifreq loopback{};
     std::strcpy(loopback.ifr_name, "lo");
