@@ -16,9 +16,59 @@ namespace {
 int OpenFlags(File::Mode mode) {
     if (mode == File::Mode::Read) return O_RDONLY;
     if (mode == File::Mode::Update) return O_RDWR;
-    if (mode == File::Mode::AppendOwn) return O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW;
     if (mode == File::Mode::CreateNew) return O_WRONLY | O_CREAT | O_EXCL;
     return O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
+}
+
+// What an open without following gives for a name that holds something other than a plain file.
+bool IsNoPlainFile(int error) {
+    return error == ELOOP || error == EISDIR || error == ENXIO || error == ENODEV || error == ETXTBSY;
+}
+
+// Gives -1, with the reason for which `descriptor` is given up.
+int GiveUp(int descriptor) {
+    const int reason = errno;
+    close(descriptor);
+    errno = reason;
+    return -1;
+}
+
+// A pipe would hold up the open until something opened its other end, so it is opened without waiting, and
+// only a plain file with no other name is kept. The few tries are for names that others change meanwhile.
+int OpenOwn(const std::filesystem::path& path, mode_t permissions) {
+    constexpr int flags = O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int descriptor = open(path.c_str(), flags | O_NONBLOCK);
+        if (descriptor >= 0) {
+            struct stat status {};
+            if (fstat(descriptor, &status) != 0) return GiveUp(descriptor);
+            if (S_ISREG(status.st_mode) && status.st_nlink == 1) {
+                const int blocking = fcntl(descriptor, F_GETFL) & ~O_NONBLOCK;
+                return fcntl(descriptor, F_SETFL, blocking) == 0 ? descriptor : GiveUp(descriptor);
+            }
+            close(descriptor);
+        } else if (errno == ENOENT) {
+            const int created = open(path.c_str(), flags | O_CREAT | O_EXCL, permissions);
+            if (created >= 0 || errno != EEXIST) return created;
+            continue;
+        } else if (!IsNoPlainFile(errno)) {
+            return -1;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(path, error);  // removes links, and follows none
+        if (error) {
+            errno = error.value();
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int Open(const std::filesystem::path& path, File::Mode mode, File::Access access) {
+    const mode_t permissions = access == File::Access::OwnerOnly ? 0600 : 0666;
+    if (mode == File::Mode::AppendOwn) return OpenOwn(path, permissions);
+    return open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, permissions);
 }
 
 template <typename Container>
@@ -39,9 +89,7 @@ Container ReadToEnd(const std::filesystem::path& path) {
 }  // namespace
 
 File::File(std::filesystem::path path, Mode mode, Access access)
-    : m_path(std::move(path)),
-      m_descriptor(
-          open(m_path.c_str(), OpenFlags(mode) | O_CLOEXEC, access == Access::OwnerOnly ? 0600 : 0666)) {
+    : m_path(std::move(path)), m_descriptor(Open(m_path, mode, access)) {
     if (m_descriptor < 0) Fail("open");
 }
 

@@ -19,7 +19,9 @@ public:
         Replace,  ///< write from an empty file, created if need be
         Append,   ///< write at the end of the file, created if need be
         Update,   ///< read and write a file that exists
-        /// As `Append`, but fails rather than write through a symbolic link that stands in the file's place.
+        /// Read, and append to, a plain file that has this one name, created if need be. Whatever else stands
+        /// under the name (a link, a pipe, a folder, a file with other names) is removed and an empty file
+        /// takes its place, so that nothing is followed, written through or waited for.
         AppendOwn,
         /// Write a file that this call creates; fails if anything, a symbolic link included, has the name.
         CreateNew,

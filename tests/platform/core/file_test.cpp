@@ -1,10 +1,17 @@
 #include "platform/core/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <utility>
 
 #include "support/temp_dir.h"
 
 using namespace Platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,6 +34,51 @@ TEST(FileTest, AFailureGivesThePathAndTheSystemsReason) {
     } catch (const std::system_error& error) {
         EXPECT_STREQ(error.what(), "cannot write /dev/full: No space left on device");
     }
+}
+
+// A pipe would hold up the open for good; a link or a second name would have the file written through.
+TEST(FileTest, AnOwnFileReplacesWhateverElseHasItsName) {
+    const Testing::TempDir folder;
+    const fs::path path = folder / "own";
+    const fs::path other = Testing::WriteFile(folder / "other", "precious");
+    int pipeEnd = -1;  // held, so that an open which waited for one would write into the pipe instead
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a pipe",
+         [&] {
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+             pipeEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         }},
+        {"a second name", [&] { fs::create_hard_link(other, path); }},
+        {"a link", [&] { fs::create_symlink(other, path); }},
+        {"a dangling link", [&] { fs::create_symlink(folder / "absent", path); }},
+        {"a folder", [&] { Testing::WriteFile(path / "inside", "x"); }},
+    };
+    for (const auto& [what, plant] : cases) {
+        SCOPED_TRACE(what);
+        plant();
+        File(path, File::Mode::AppendOwn).Write(AsBytes("new"));
+        struct stat status {};
+        ASSERT_EQ(lstat(path.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_nlink == 1);
+        EXPECT_EQ(ReadFileText(path), "new");
+        EXPECT_EQ(ReadFileText(other), "precious");
+        EXPECT_FALSE(fs::exists(folder / "absent"));
+        if (pipeEnd >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(pipeEnd, &byte, 1), 0);
+            close(std::exchange(pipeEnd, -1));
+        }
+        fs::remove_all(path);
+    }
+
+    // A plain file of its own is carried on, and can be read from the start.
+    Testing::WriteFile(path, "kept");
+    File own(path, File::Mode::AppendOwn);
+    std::string start(10, 0);
+    start.resize(own.Read({reinterpret_cast<std::uint8_t*>(start.data()), start.size()}));
+    own.Write(AsBytes(" and more"));
+    EXPECT_EQ(start, "kept");
+    EXPECT_EQ(ReadFileText(path), "kept and more");
 }
 
 }  // namespace
