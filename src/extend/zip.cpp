@@ -180,11 +180,13 @@ private:
     static constexpr std::size_t maxBatchFiles = 4096;
     static constexpr std::uint64_t maxBatchBytes = 64 << 20;
 
-    // Created once, as the unpacking itself creates no link that could lead a folder elsewhere later.
+    // Created once, as the unpacking itself creates no link that could lead a folder elsewhere later. An
+    // unpacking that was killed left its batch there under temporary names, which this one takes back.
     const fs::path& FolderOf(const ZipEntryTarget& target) {
         auto found = m_folders.find(target.folder);
         if (found == m_folders.end()) {
             found = m_folders.emplace(target.folder, CreateTargetFolder(m_destination, target)).first;
+            RemoveAbandonedTemporaries(found->second);
         }
         return found->second;
     }

@@ -63,6 +63,12 @@ private:
 /// guess, so that nobody can have put anything under it before it is made with `Mode::CreateNew`.
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
 
+/// Removes from `folder` the files that `TemporaryPathBeside` named for processes that have ended: what a
+/// crash or a kill left behind. Only plain files go; a link or a folder under such a name stays, and no link
+/// is followed. So does a file named for a process that runs, as it may be writing it, even when that is a
+/// later process of the same number. What cannot be examined or removed stays too: this never fails.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
+
 /// A file that appears under its name only when whole. Without `Commit`, the target stays as it was.
 class AtomicFile : public File {
 public:

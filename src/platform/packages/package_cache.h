@@ -5,7 +5,8 @@
 //                     that one as suspect. Only a plain file of its own is used; anything else is replaced.
 //     manifest        the manifest fetched last
 //     manifest.sig    its signature, once the manifest has been found to fit it
-//     .<...>.tmp      one of those two while it is written; it gets its name by rename
+//     .<...>.tmp      one of those two while it is written; it gets its name by rename. One that a run left
+//                     when it ended before the rename goes when the cache is next opened.
 //
 // Nothing in it is synced or trusted, so any state that a kill or a power cut leaves costs at most a
 // download. The folder is made when there is first something to write. Any thread.

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 #include <utility>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 using namespace Platform;
@@ -34,6 +36,41 @@ TEST(FileTest, AFailureGivesThePathAndTheSystemsReason) {
     } catch (const std::system_error& error) {
         EXPECT_STREQ(error.what(), "cannot write /dev/full: No space left on device");
     }
+}
+
+TEST(FileTest, OnlyPlainTemporaryFilesOfEndedProcessesAreTakenBack) {
+    const Testing::TempDir folder;
+    Testing::Process process({"true"});
+    ASSERT_EQ(process.Wait(), 0);
+    const std::string ended = std::to_string(process.Id());
+    const std::string rule = "." + ended + "-0123456789abcdef.tmp";
+    const fs::path target = Testing::WriteFile(folder / "target", "precious");
+
+    Testing::WriteFile(folder / rule, "left");
+    Testing::WriteFile(folder / ("." + ended + "-00000000ffffffff.tmp"), "left");
+    const std::string ours = TemporaryPathBeside(folder / "file").filename();  // it may be writing it still
+    const std::set<std::string> otherNames{
+        "." + ended + "-0123456789ABCDEF.tmp",      "." + ended + "-0123456789abcde.tmp",
+        "." + ended + "-0123456789abcdef.tmp.part", ended + "-0123456789abcdef.tmp",
+        ".0" + ended + "-0123456789abcdef.tmp",     ".-0123456789abcdef.tmp",
+    };
+    for (const std::string& name : otherNames) Testing::WriteFile(folder / name, "kept");
+    Testing::WriteFile(folder / ours, "kept");
+    const std::string link = "." + ended + "-1111111111111111.tmp";
+    const std::string linkToFolder = "." + ended + "-2222222222222222.tmp";
+    const std::string subfolder = "." + ended + "-3333333333333333.tmp";
+    fs::create_symlink(target, folder / link);
+    fs::create_directory_symlink(folder.Path(), folder / linkToFolder);
+    Testing::WriteFile(folder / subfolder / rule, "inside");
+
+    RemoveAbandonedTemporaries(folder.Path());
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) left.insert(entry.path().filename());
+    std::set<std::string> wanted = otherNames;
+    wanted.insert({ours, "target", link, linkToFolder, subfolder});
+    EXPECT_EQ(left, wanted);
+    EXPECT_TRUE(fs::exists(folder / subfolder / rule));
+    EXPECT_EQ(ReadFileText(target), "precious");
 }
 
 // A pipe would hold up the open for good; a link or a second name would have the file written through.

@@ -9,6 +9,7 @@
 #include "platform/core/file.h"
 #include "platform/core/text.h"
 #include "platform/packages/package_cache.h"
+#include "support/process.h"
 
 using namespace Platform;
 using namespace Testing;
@@ -279,6 +280,17 @@ TEST(PackageCacheTest, ALoadDuringTheDownloadNeverTakesTheNewFileForDamaged) {
         download.get();
         ASSERT_TRUE(cache.Has(asset));
     }
+}
+
+TEST(PackageCacheTest, OpeningTakesBackTheTemporaryFilesOfEndedRunsButKeepsPartialFiles) {
+    const TempDir folder;
+    Process ended({"true"});
+    ASSERT_EQ(ended.Wait(), 0);
+    const fs::path left = WriteFile(folder / fmt::format(".{}-0123456789abcdef.tmp", ended.Id()), "manifest");
+    const fs::path partial = WriteFile(folder / (NameOf("content") + ".part"), "cont");
+    PackageCache(folder.Path()).Open(VerifyLevel::Low, {});
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(ReadFileText(partial), "cont");
 }
 
 TEST_F(TrustTest, ADamagedBuiltInFileIsFetchedInThisRunOrTheNext) {
