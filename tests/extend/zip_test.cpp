@@ -1,5 +1,7 @@
 #include "extend/zip.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -300,6 +302,37 @@ TEST_F(ZipTest, TheNextUnpackingTakesBackTheTemporaryFilesOfOneThatWasKilled) {
     EXPECT_EQ(ReadFileText(dest / "sub/b"), "b");
     EXPECT_EQ(HiddenNames(dest), (std::set<std::string>{link, folder, ours.filename().string()}));
     EXPECT_EQ(ReadFileText(outside), "precious");
+}
+
+// The files that an unpacking replaces are freed only as its batches are named, so its batches must stay
+// small for it to fit where the new files take little more room than the old.
+TEST_F(ZipTest, AnUnpackingNeedsLittleMoreRoomThanWhatItReplaces) {
+    // A file system of the test's own, which ends with the process, or with the unmount below.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "cannot make a mount namespace: " << std::strerror(errno);
+    }
+    const fs::path small = work / "small";
+    fs::create_directory(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16m") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    }
+    const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(small.c_str(), MNT_DETACH); });
+
+    // 10 MiB of files, replaced by as much, with 6 MiB left.
+    Tree old, replacing;
+    TextPairs entries;
+    for (unsigned i = 0; i < 25; ++i) {
+        const std::string name = "file-" + std::to_string(i);
+        old[name] = std::string(400 << 10, 'o');
+        replacing[name] = Noise(400 << 10);
+        entries.emplace_back("Pkg/" + name, replacing[name]);
+    }
+    WriteTree(small, old);
+    MakeArchive(entries);
+
+    DeCompress(archive, small);
+    EXPECT_THAT(log.Errors(), IsEmpty());
+    EXPECT_TRUE(ReadTree(small) == replacing);
 }
 
 }  // namespace
