@@ -284,7 +284,7 @@ TEST_F(ZipTest, TheNextUnpackingTakesBackTheTemporaryFilesOfOneThatWasKilled) {
     killed.Signal(SIGKILL);
     ASSERT_EQ(killed.Wait(), 128 + SIGKILL);
     gate.Hold(false);
-    ASSERT_EQ(HiddenNames(dest).size(), 2U);
+    ASSERT_EQ(HiddenNames(dest).size(), 2U);  // its batch, killed before it was named
 
     // Names of the same kind that stay: a link, a folder, and a file that this process may be writing still.
     const fs::path outside = WriteFile(work / "outside", "precious");
