@@ -77,7 +77,7 @@ private:
 void Publish(const Sizes& sizes) {
     fs::remove_all("cdn");
     WriteRandomFiles("src", sizes);
-    PackTool("build --key keys/private.pem --package Bench --version 1 --src src --out cdn");
+    PackTool("build --key keys/private.pem --package RawPackage --version 1 --src src --out cdn");
     fs::remove_all("src");
     Join(StartShell("sync -f cdn"));  // or writing it back would disturb the first rounds
 }
@@ -94,7 +94,7 @@ Routine Update(std::shared_ptr<const Nginx> server, std::size_t* files) {
     const auto check = [](const Operation& operation) {
         if (!operation.Succeeded()) throw std::runtime_error(operation.Error());
     };
-    AssetPackage& package = PackageManager::Initialize().CreatePackage("Bench");
+    AssetPackage& package = PackageManager::Initialize().CreatePackage("RawPackage");
     const PackageParameters parameters{PlayMode::Host, VerifyLevel::Low, VerifyLevel::Low, server};
     co_await package.Initialize(parameters);
     const auto request = package.RequestVersion(true, 60s);

@@ -178,13 +178,17 @@ public:
 
 private:
     static constexpr std::size_t maxBatchFiles = 4096;
-    static constexpr std::uint64_t maxBatchBytes = 64 << 20;
+    // The files that a batch replaces are freed only once it has been settled, so an unpacking needs room for
+    // 4 MiB and one file more besides what it replaces. That is still one sync for a few hundred small files.
+    static constexpr std::uint64_t maxBatchBytes = 4 << 20;
 
-    // Created once, as the unpacking itself creates no link that could lead a folder elsewhere later.
+    // Created once, as the unpacking itself creates no link that could lead a folder elsewhere later. An
+    // unpacking that was killed left its batch there under temporary names, which this one takes back.
     const fs::path& FolderOf(const ZipEntryTarget& target) {
         auto found = m_folders.find(target.folder);
         if (found == m_folders.end()) {
             found = m_folders.emplace(target.folder, CreateTargetFolder(m_destination, target)).first;
+            RemoveAbandonedTemporaries(found->second);
         }
         return found->second;
     }

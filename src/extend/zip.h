@@ -5,7 +5,8 @@
 // An entry that would land outside `destdir` is an error. A link entry becomes an ordinary file. Each file
 // appears under its name only once its bytes are on the disk, so that a power cut never leaves one short
 // under it, and those unpacked before an error stay. Once the call, or the routine, has ended, the files
-// survive a power cut; a failure to get them there is an error like the others.
+// survive a power cut; a failure to get them there is an error like the others. The temporary files that an
+// unpacking killed on its way left in a folder go with the next unpacking that writes there.
 #pragma once
 
 #include <functional>

@@ -129,11 +129,13 @@ private:
         return PageProtocol::EncodeUrl(target.string());
     }
 
-    /// Empty for a file that is not there, which is then noted as missing if it could be fetched.
+    /// Empty for a file that is not there, which is then noted as missing if it could be fetched: one whose
+    /// address is too long to ask for is left out.
     ByteView FindFile(const std::string& url) {
         if (!m_files) return {};
         if (const auto file = m_files->find(url); file != m_files->end()) return file->second;
-        if (PageProtocol::IsWebAddress(url) && std::ranges::count(m_missing, url) == 0)
+        if (PageProtocol::IsWebAddress(url) && url.size() <= PageProtocol::longestAddress &&
+            std::ranges::count(m_missing, url) == 0)
             m_missing.push_back(url);
         return {};
     }

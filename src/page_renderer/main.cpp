@@ -156,10 +156,27 @@ void TryIfAsked(std::string_view page, Request& request) {
     }
 }
 
-/// In the tests' builds only: a page that holds "<!--renderer:NAME-->" makes it misbehave in that way.
-void MisbehaveIfAsked(Request& request) {
+/// In the tests' builds only: a page that holds "<!--renderer:NAME-->" makes it misbehave in that way. True
+/// once it has answered in its own way.
+bool MisbehaveIfAsked(Request& request) {
     const std::string page(AsText(request.files.at(request.url)));
     TryIfAsked(page, request);
+    if (page.find("<!--renderer:greedy-->") != page.npos) {
+        // Files that nothing names, as many as may be asked for, fresh each time, even when it is to paint.
+        static int answers = 0;
+        Answer greedy;
+        for (std::size_t i = 0; i < mostMissingFiles; ++i)
+            greedy.missingFiles.push_back(fmt::format("{}-{}-{}", request.url, answers, i));
+        ++answers;
+        Send(EncodeAnswer(greedy));
+        return true;
+    }
+    // Paints once, then dies at the next request.
+    static bool painted = false;
+    if (page.find("<!--renderer:abort-after-painting-->") != page.npos) {
+        if (painted) std::abort();
+        painted = request.final;
+    }
     if (page.find("<!--renderer:abort-->") != page.npos) std::abort();
     if (page.find("<!--renderer:hang-->") != page.npos) pause();
     if (page.find("<!--renderer:spin-->") != page.npos) {
@@ -175,6 +192,7 @@ void MisbehaveIfAsked(Request& request) {
         Send(absurd);
         pause();
     }
+    return false;
 }
 #endif
 
@@ -196,7 +214,7 @@ int main(int argc, char** argv) {
         try {
             Request request = DecodeRequest(*body);
 #ifdef ORVI_PAGE_RENDERER_FAULTS
-            if (request.files.contains(request.url)) MisbehaveIfAsked(request);
+            if (request.files.contains(request.url) && MisbehaveIfAsked(request)) continue;
 #endif
             answer = PaintPage(request);
         } catch (const std::exception& error) {

@@ -82,7 +82,7 @@ TEST_P(NoticePageTest, APageThatBreaksItsRendererLeavesTheNoticeAsIfItHadNotBeen
 
 INSTANTIATE_TEST_SUITE_P(Pages, NoticePageTest,
                          Values(R"(<html style="display:table-cell !important"><body>x</body></html>)",
-                                "<!--renderer:hang-->", "<!--renderer:absurd-->"));
+                                "<!--renderer:hang-->", "<!--renderer:absurd-->", "<!--renderer:greedy-->"));
 
 TEST_F(NoticePageTest, DecliningWhileThePageIsPaintedReachesTheGame) {
     Offer("<!--renderer:hang-->");

@@ -1,8 +1,11 @@
 #include "extend/zip.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <set>
@@ -40,6 +43,16 @@ Tree ReadTree(const fs::path& root) {
 
 void WriteTree(const fs::path& root, const Tree& tree) {
     for (const auto& [name, content] : tree) WriteFile(root / name, content);
+}
+
+/// Whatever has a name that starts with ".", the way temporary files are named, relative to `root`.
+std::set<std::string> HiddenNames(const fs::path& root) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename().native().starts_with('.'))
+            names.insert(entry.path().lexically_relative(root));
+    }
+    return names;
 }
 
 /// Bytes that deflate cannot shrink.
@@ -260,6 +273,66 @@ TEST_F(ZipTest, AFailedSyncEndsTheUnpackingAndLeavesNoFileUnderItsName) {
     ASSERT_TRUE(Await(again));
     EXPECT_TRUE(again->Succeeded());
     EXPECT_EQ(ReadTree(dest), (Tree{{"a", "a"}, {"sub/b", "b"}, {"kept", "old"}}));
+}
+
+TEST_F(ZipTest, TheNextUnpackingTakesBackTheTemporaryFilesOfOneThatWasKilled) {
+    SyncGate& gate = SyncGate::Install();
+    MakeArchive({{"Pkg/a", Noise(5000)}, {"Pkg/sub/b", "b"}});
+    gate.Hold(true);
+    Testing::Process killed({Testing::ProgramPath("unpack-archive"), archive, dest});
+    ASSERT_TRUE(Testing::Eventually([&] { return gate.Held() > 0; }));
+    killed.Signal(SIGKILL);
+    ASSERT_EQ(killed.Wait(), 128 + SIGKILL);
+    gate.Hold(false);
+    ASSERT_EQ(HiddenNames(dest).size(), 2U);  // its batch, killed before it was named
+
+    // Names of the same kind that stay: a link, a folder, and a file that this process may be writing still.
+    const fs::path outside = WriteFile(work / "outside", "precious");
+    const std::string ended = std::to_string(killed.Id());
+    const std::string link = "." + ended + "-0123456789abcdef.tmp";
+    const std::string folder = "sub/." + ended + "-fedcba9876543210.tmp";
+    fs::create_symlink(outside, dest / link);
+    fs::create_directories(dest / folder);
+    const fs::path ours = WriteFile(TemporaryPathBeside(dest / "a"), "being written");
+
+    const auto second = StartUnpacking();
+    ASSERT_TRUE(Await(second));
+    EXPECT_TRUE(second->Succeeded());
+    EXPECT_EQ(ReadFileText(dest / "a"), Noise(5000));
+    EXPECT_EQ(ReadFileText(dest / "sub/b"), "b");
+    EXPECT_EQ(HiddenNames(dest), (std::set<std::string>{link, folder, ours.filename().string()}));
+    EXPECT_EQ(ReadFileText(outside), "precious");
+}
+
+// The files that an unpacking replaces are freed only as its batches are named, so its batches must stay
+// small for it to fit where the new files take little more room than the old.
+TEST_F(ZipTest, AnUnpackingNeedsLittleMoreRoomThanWhatItReplaces) {
+    // A file system of the test's own, which ends with the process, or with the unmount below.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        GTEST_SKIP() << "cannot make a mount namespace: " << std::strerror(errno);
+    }
+    const fs::path small = work / "small";
+    fs::create_directory(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=16m") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    }
+    const std::shared_ptr<void> unmount(nullptr, [&](void*) { umount2(small.c_str(), MNT_DETACH); });
+
+    // 10 MiB of files, replaced by as much, with 6 MiB left.
+    Tree old, replacing;
+    TextPairs entries;
+    for (unsigned i = 0; i < 25; ++i) {
+        const std::string name = "file-" + std::to_string(i);
+        old[name] = std::string(400 << 10, 'o');
+        replacing[name] = Noise(400 << 10);
+        entries.emplace_back("Pkg/" + name, replacing[name]);
+    }
+    WriteTree(small, old);
+    MakeArchive(entries);
+
+    DeCompress(archive, small);
+    EXPECT_THAT(log.Errors(), IsEmpty());
+    EXPECT_TRUE(ReadTree(small) == replacing);
 }
 
 }  // namespace

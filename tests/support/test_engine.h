@@ -1,10 +1,10 @@
 // A real engine in temporary folders, on a clock that only the test moves.
 //
-// No verdict may depend on how busy the machine is. Its page renderers therefore have a minute to start and
-// for each answer, far more than any page of a test takes; a test that meets a limit sets a short one in the
-// services itself, before the renderer starts. The launchers that end-to-end tests run cannot be given
-// limits: they keep the defaults, which a build with sanitizers stretches by its slowdown
-// (`PageRenderer::slowdown`).
+// No verdict may depend on how busy the machine is. Its page renderers therefore have a minute to start, for
+// each answer and for each file, and two for a page, far more than any page of a test takes; a test that
+// meets a limit sets a short one in the services itself, before the renderer starts. The launchers that
+// end-to-end tests run cannot be given limits: they keep the defaults, which a build with sanitizers
+// stretches by its slowdown (`PageRenderer::slowdown`).
 #pragma once
 
 #include <gmock/gmock.h>
@@ -47,7 +47,10 @@ public:
     static constexpr double frameSeconds = 1.0 / 64;
     /// Those of its page renderers.
     static constexpr Platform::PageRenderer::Limits rendererLimits{.answer = std::chrono::minutes(1),
-                                                                   .start = std::chrono::minutes(1)};
+                                                                   .start = std::chrono::minutes(1),
+                                                                   .load = std::chrono::minutes(2),
+                                                                   .file = std::chrono::minutes(1),
+                                                                   .fileStall = std::chrono::minutes(1)};
 
     explicit TestEngine(const Adjust& adjust = {});
 

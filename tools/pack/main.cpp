@@ -1,9 +1,12 @@
 // orvi-pack: makes the signing keys and the packages. See docs/packages.md.
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
+#include <fmt/ranges.h>
 
+#include <algorithm>
 #include <string>
 
+#include "launch/update/asset_initialize.h"
 #include "pack/publish.h"
 #include "platform/core/file.h"
 #include "platform/core/json.h"
@@ -34,7 +37,16 @@ void Keygen(const std::filesystem::path& folder) {
     fmt::print("    \"packageKey\": {},\n", DumpJson(ReadFileText(publicFile)));
 }
 
+// A package of another name would be published, and never asked for.
+void CheckPackageName(const std::string& package) {
+    const std::vector<std::string> names = Patch::AssetInitialize::PackageNames();
+    if (std::ranges::find(names, package) != names.end()) return;
+    throw PackageError(fmt::format("no launcher asks for a package {}: the packages are {}", package,
+                                   fmt::join(names, ", ")));
+}
+
 void Build(const Arguments& arguments) {
+    CheckPackageName(arguments.package);
     const Manifest manifest = Pack::Publish(ReadKey(arguments.keyFile), arguments.package, arguments.version,
                                             arguments.source, arguments.target);
     std::uint64_t bytes = 0;

@@ -100,6 +100,12 @@ std::shared_ptr<Downloader> CreateDownloader(const PackagePlan& plan) {
 
 }  // namespace
 
+std::vector<std::string> PackageNames() {
+    std::vector<std::string> names;
+    for (const PackagePlan& plan : plans) names.emplace_back(plan.name);
+    return names;
+}
+
 bool AllPackagesInitialized() {
     return std::ranges::all_of(plans, IsInitialized);
 }

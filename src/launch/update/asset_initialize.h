@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "launch/update/patch_data_obj.h"
 #include "platform/engine/routine.h"
@@ -28,6 +29,10 @@ private:
     std::string _defaultHostServer;
     std::string _fallbackHostServer;
 };
+
+/// The packages that a launch brings up to date, in the order it does: the only names it asks a server or
+/// the application for.
+std::vector<std::string> PackageNames();
 
 bool AllPackagesInitialized();
 

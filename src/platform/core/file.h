@@ -19,7 +19,9 @@ public:
         Replace,  ///< write from an empty file, created if need be
         Append,   ///< write at the end of the file, created if need be
         Update,   ///< read and write a file that exists
-        /// As `Append`, but fails rather than write through a symbolic link that stands in the file's place.
+        /// Read, and append to, a plain file that has this one name, created if need be. Whatever else stands
+        /// under the name (a link, a pipe, a folder, a file with other names) is removed and an empty file
+        /// takes its place, so that nothing is followed, written through or waited for.
         AppendOwn,
         /// Write a file that this call creates; fails if anything, a symbolic link included, has the name.
         CreateNew,
@@ -60,6 +62,12 @@ private:
 /// A name for a file on its way to `target`: beside it, as a rename cannot cross file systems, and hard to
 /// guess, so that nobody can have put anything under it before it is made with `Mode::CreateNew`.
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
+
+/// Removes from `folder` the files that `TemporaryPathBeside` named for processes that have ended: what a
+/// crash or a kill left behind. Only plain files go; a link or a folder under such a name stays, and no link
+/// is followed. So does a file named for a process that runs, as it may be writing it, even when that is a
+/// later process of the same number. What cannot be examined or removed stays too: this never fails.
+void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
 
 /// A file that appears under its name only when whole. Without `Commit`, the target stays as it was.
 class AtomicFile : public File {

@@ -9,6 +9,7 @@
 
 #include "platform/core/bytes.h"
 #include "platform/core/text.h"
+#include "platform/net/ip_end_point.h"
 
 namespace Platform {
 
@@ -30,6 +31,14 @@ struct HttpQuery {
     /// When above zero, asks for the body from this offset on. The status says whether the server did so.
     std::uint64_t rangeStart = 0;
 
+    /// How far inside the player's networks its connections may go, those of its redirects included: the
+    /// address connected to is judged, not the name, before anything is sent, and one further inside fails
+    /// the exchange. With a proxy, that is the proxy's address.
+    AddressSpace reach = AddressSpace::Local;
+    /// Connects anew rather than take a connection that another exchange has used, and closes its own
+    /// once it ends: a server that sent more than it announced cannot spoil another exchange's connection.
+    bool ownConnection = false;
+
     /// A longer body fails the exchange. Does not apply to `onBody`.
     std::size_t maxBodySize = std::size_t{64} << 20;
     /// When set, gets the body of a reply below status 400 piece by piece, on the transferring thread, in
@@ -43,6 +52,8 @@ struct HttpReply {
     /// 0 when no reply arrived.
     int status = 0;
     std::optional<std::int64_t> contentLength;
+    /// The address in numbers of the server that it last connected to, if any.
+    std::string address;
     Bytes body;
     /// Empty when the exchange completed with a status below 400.
     std::string error;

@@ -63,6 +63,9 @@ public:
         curl_off_t length = -1;
         curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length >= 0) self->m_reply.contentLength = length;
+        const char* address = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address)
+            self->m_reply.address = address;
 
         if (!self->m_reply.error.empty()) return;
         if (self->m_reply.status >= 400) {
@@ -113,6 +116,14 @@ private:
         Set(CURLOPT_BUFFERSIZE, receiveBufferSize);
         Set(CURLOPT_WRITEFUNCTION, &OnData);
         Set(CURLOPT_WRITEDATA, this);
+        if (m_query.reach != AddressSpace::Local) {
+            Set(CURLOPT_PREREQFUNCTION, &OnConnected);
+            Set(CURLOPT_PREREQDATA, this);
+        }
+        if (m_query.ownConnection) {
+            Set(CURLOPT_FRESH_CONNECT, 1L);
+            Set(CURLOPT_FORBID_REUSE, 1L);
+        }
         if (m_query.rangeStart > 0) Set(CURLOPT_RANGE, fmt::format("{}-", m_query.rangeStart).c_str());
 
         if (m_query.method == "POST") {
@@ -136,6 +147,18 @@ private:
         long status = 0;
         curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
         return static_cast<int>(status);
+    }
+
+    /// Before each request is sent, redirects' included, on the connection that it goes over.
+    static int OnConnected(Transfer* self, char* address, char* /*local*/, int /*port*/, int /*localPort*/) {
+        if (MayReach(self->m_query.reach, SpaceOf(address))) return CURL_PREREQFUNC_OK;
+        try {
+            self->m_reply.error = fmt::format(
+                "{} lies further inside the player's networks than this exchange may reach", address);
+        } catch (const std::bad_alloc&) {
+            self->m_reply.error.clear();
+        }
+        return CURL_PREREQFUNC_ABORT;
     }
 
     static std::size_t OnData(char* data, std::size_t /*one*/, std::size_t size, Transfer* self) {

@@ -25,6 +25,28 @@ struct IPEndPoint {
     std::uint16_t port = 0;
 };
 
+/// How far inside the player's own networks an address lies. As on the web, what a page fetches may come
+/// only from its own space or one further out: a page on the internet reaches nothing of the player's
+/// networks, one on the home network nothing of this machine.
+enum class AddressSpace : std::uint8_t {
+    Public,
+    /// The home or company network: private ranges (10/8, 172.16/12, 192.168/16, fc00::/7), the carriers'
+    /// shared one (100.64/10) and link-local ones (169.254/16, fe80::/10).
+    Private,
+    /// This machine: loopback, and the unspecified address, which reaches it too.
+    Local,
+};
+
+/// An IPv4 address mapped into IPv6 counts as that IPv4 address.
+AddressSpace SpaceOf(const IPEndPoint& address);
+/// The same for an address in numbers, as `IPEndPoint::Parse` reads it, perhaps with an IPv6 zone after
+/// "%". Anything else counts as `Local`, the space that is kept closest.
+AddressSpace SpaceOf(std::string_view address);
+/// Whether what is in `from` may reach `target`.
+constexpr bool MayReach(AddressSpace from, AddressSpace target) {
+    return target <= from;
+}
+
 /// Blocks, and cannot be interrupted. Throws `std::runtime_error` when `host` has no address.
 std::vector<IPEndPoint> LookUpHost(const std::string& host, std::uint16_t port);
 

@@ -177,7 +177,7 @@ std::optional<Bytes> HostSource::ReadBuiltIn(const AssetInfo& asset) {
         // The application's files cannot be removed, so the next run has to be told.
         WarnOnFailure("The damage is not noted", [&] {
             m_cache.CreateFolder();
-            const File marker(m_cache.PartialPath(asset), File::Mode::Append);
+            const File marker(m_cache.PartialPath(asset), File::Mode::AppendOwn);
         });
         throw;
     }

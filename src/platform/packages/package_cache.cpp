@@ -15,6 +15,7 @@ constexpr const char* partialExtension = ".part";
 }  // namespace
 
 void PackageCache::Open(VerifyLevel level, const std::stop_token& stop) {
+    RemoveAbandonedTemporaries(m_files.Path());
     const auto names = m_files.Scan();
     if (level == VerifyLevel::Low) return;
     for (const std::string& damaged : m_files.Verify(names, stop)) Evict(damaged);

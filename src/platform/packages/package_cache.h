@@ -1,10 +1,12 @@
 // The folder of what has been downloaded for one package:
 //
 //     <digest>        a content file. It got this name by rename, after its digest matched.
-//     <digest>.part   the start of one. Beside a built-in file of that name, it marks that one as suspect.
+//     <digest>.part   the start of one, kept for the next try. Beside a built-in file of that name, it marks
+//                     that one as suspect. Only a plain file of its own is used; anything else is replaced.
 //     manifest        the manifest fetched last
 //     manifest.sig    its signature, once the manifest has been found to fit it
-//     .<...>.tmp      one of those two while it is written; it gets its name by rename
+//     .<...>.tmp      one of those two while it is written; it gets its name by rename. One that a run left
+//                     when it ended before the rename goes when the cache is next opened.
 //
 // Nothing in it is synced or trusted, so any state that a kill or a power cut leaves costs at most a
 // download. The folder is made when there is first something to write. Any thread.

@@ -3,30 +3,21 @@
 #include <fmt/core.h>
 
 namespace Platform {
-namespace {
 
-// A link planted in the cache would have a download written into its target, or its target emptied.
-const std::filesystem::path& WithoutLink(const std::filesystem::path& path) {
-    std::error_code ignored;
-    if (std::filesystem::is_symlink(path, ignored)) std::filesystem::remove(path, ignored);
-    return path;
-}
-
-}  // namespace
-
+// Its own file, so that a link, a pipe or a second name planted in the cache is neither written through nor
+// emptied, nor waited for.
 PartialFile::PartialFile(const std::filesystem::path& path, const AssetInfo& asset,
                          const std::stop_token& stop)
-    : m_asset(asset), m_file(WithoutLink(path), File::Mode::AppendOwn) {
+    : m_asset(asset), m_file(path, File::Mode::AppendOwn) {
     const std::uint64_t found = m_file.Size();
     if (found == 0) return;
     if (found > asset.size) {
         StartOver();
         return;
     }
-    File existing(path, File::Mode::Read);
     Bytes buffer(std::size_t{256} << 10);
     while (!stop.stop_requested()) {
-        const std::size_t count = existing.Read(buffer);
+        const std::size_t count = m_file.Read(buffer);
         if (count == 0) break;
         m_digest.Add({buffer.data(), count});
         m_size += count;

@@ -15,7 +15,8 @@ namespace Platform {
 /// A failure of the disk throws `std::system_error`.
 class PartialFile {
 public:
-    /// Carries on from what is at `path`. After a stop it may not have read it all, and must not be used.
+    /// Carries on from the plain file at `path`; anything else there is replaced. After a stop it may not
+    /// have read it all, and must not be used.
     PartialFile(const std::filesystem::path& path, const AssetInfo& asset, const std::stop_token& stop);
 
     std::uint64_t Size() const { return m_size; }

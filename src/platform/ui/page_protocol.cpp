@@ -210,7 +210,10 @@ Answer Decode(ByteView body, const BasicRequest<Files>& request, std::vector<std
             const std::size_t count = reader.Size(mostMissingFiles, "a count of missing files of");
             if (count == 0) throw std::runtime_error("a list of missing files that is empty");
             for (std::size_t i = 0; i < count; ++i) {
-                std::string url = reader.Text(longestAddress, "an address of");
+                // One too long to be fetched is left out, as a file that cannot be had is.
+                const ByteView address = reader.Blob(body.size(), "an address of");
+                if (address.size() > longestAddress) continue;
+                std::string url(AsText(address));
                 if (!IsWebAddress(url) || EncodeUrl(url) != url || request.files.contains(url))
                     throw std::runtime_error(fmt::format("an unexpected request for {}", EncodeUrl(url)));
                 answer.missingFiles.push_back(std::move(url));

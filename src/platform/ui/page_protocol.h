@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/bytes.h"
+#include "platform/net/ip_end_point.h"
 #include "platform/ui/picture.h"
 #include "platform/ui/rect.h"
 
@@ -19,7 +20,8 @@ namespace Platform::PageProtocol {
 /// The renderer's first frame, once it is ready for a request.
 inline constexpr std::string_view ready = "ready";
 
-/// Beyond these an answer is refused.
+/// Beyond these an answer is refused, except that a missing file's address beyond `longestAddress` is left
+/// out of it.
 inline constexpr std::size_t mostMissingFiles = 64, longestAddress = 8192;
 inline constexpr std::size_t mostWords = 100'000, longestWord = 4096, longestReason = 1024;
 /// The page and the files that the view fetches for it.
@@ -32,6 +34,8 @@ inline constexpr float farthest = 1e6F;
 struct FileBody {
     std::vector<Bytes> pieces;
     std::size_t size = 0;
+    /// Where the server that sent it stands: a page's own file tells what the page may reach.
+    AddressSpace space = AddressSpace::Public;
 };
 
 /// Files by address, shared with whoever else holds them.
@@ -79,7 +83,8 @@ struct Painting {
 
 /// Exactly one of the three.
 struct Answer {
-    /// The http and https addresses that the page names and the request lacks.
+    /// The http and https addresses that the page names and the request lacks, none longer than
+    /// `longestAddress`: as decoded, perhaps none.
     std::vector<std::string> missingFiles;
     /// Why the page cannot be laid out.
     std::string refusal;

@@ -29,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/log.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/services.h"
 #include "platform/net/http_client.h"
@@ -149,6 +150,11 @@ std::size_t SizeOf(const std::shared_ptr<const FileBody>& body) {
     return body ? body->size : 0;
 }
 
+/// A file that could not be had holds nothing of anybody's.
+bool MayReach(AddressSpace from, const std::shared_ptr<const FileBody>& body) {
+    return !body || MayReach(from, body->space);
+}
+
 /// What a page's files may still take of `PageRenderer::pageBudget`. Any thread.
 class Budget {
 public:
@@ -197,12 +203,15 @@ public:
         }
     }
 
-    /// Once its transfer has ended: the file, or nothing for one that failed, whose room goes back to the
-    /// budget.
-    std::shared_ptr<const FileBody> Take(bool failed) {
-        if (!failed) return std::move(m_body);
-        Drop();
-        return nullptr;
+    /// Once its transfer has ended: the file, sent from `space`, or nothing for one that failed, whose room
+    /// goes back to the budget.
+    std::shared_ptr<const FileBody> Take(bool failed, AddressSpace space) {
+        if (failed) {
+            Drop();
+            return nullptr;
+        }
+        m_body->space = space;
+        return std::move(m_body);
     }
 
 private:
@@ -218,7 +227,9 @@ private:
     std::shared_ptr<Budget> m_budget;
 };
 
-/// Files fetched at once, each handed over as it comes. On the worker; the transfers end when it is stopped.
+/// Files fetched at once, each handed over as it comes, over connections of their own, so that a page's
+/// server cannot spoil one that the launcher's other exchanges reuse. On the worker; the transfers end when
+/// it is stopped, and when this goes.
 class Fetcher {
 public:
     struct Arrival {
@@ -228,10 +239,15 @@ public:
         std::string error;
     };
 
-    Fetcher(HttpClient& http, std::shared_ptr<Budget> budget, std::stop_token stop)
-        : m_http(http), m_budget(std::move(budget)), m_stop(std::move(stop)) {}
+    Fetcher(HttpClient& http, std::shared_ptr<Budget> budget, std::stop_token stop,
+            const PageRenderer::Limits& limits)
+        : m_http(http), m_budget(std::move(budget)), m_stop(std::move(stop)), m_limits(limits) {}
+    Fetcher(const Fetcher&) = delete;
+    Fetcher& operator=(const Fetcher&) = delete;
+    ~Fetcher() { m_cancel.request_stop(); }
 
-    void Start(const std::string& url, std::size_t largest) {
+    /// Only from addresses that `reach` allows.
+    void Start(const std::string& url, std::size_t largest, AddressSpace reach) {
         auto incoming = std::make_shared<Incoming>(largest, m_budget);
         std::size_t slot = 0;
         {
@@ -243,17 +259,20 @@ public:
         // The completion makes no room of its own, so that its news cannot be lost for want of memory.
         m_http.Send(
             {.url = url,
-             .timeout = 30s,
-             .stallTimeout = 15s,
+             .timeout = m_limits.file,
+             .stallTimeout = m_limits.fileStall,
+             .reach = reach,
+             .ownConnection = true,
              .onBody = [incoming](int /*status*/, ByteView piece) { incoming->Add(piece); }},
             [mailbox = m_mailbox, slot, incoming](HttpReply reply) {
                 const std::lock_guard lock(mailbox->mutex);
                 Slot& done = mailbox->slots[slot];
                 done.error = std::move(reply.error);
+                done.address = std::move(reply.address);
                 done.incoming = incoming;
                 mailbox->arrived.notify_all();
             },
-            m_stop);
+            m_cancel.get_token());
         m_urls.push_back(url);
     }
 
@@ -278,15 +297,23 @@ public:
         slot.taken = true;
         --m_pending;
         const bool failed = !slot.error.empty();
-        return Arrival{
-            .url = m_urls.at(found), .body = slot.incoming->Take(failed), .error = std::move(slot.error)};
+        return Arrival{.url = m_urls.at(found),
+                       .body = slot.incoming->Take(failed, SpaceOf(slot.address)),
+                       .error = std::move(slot.error)};
     }
 
 private:
     struct Slot {
         std::shared_ptr<Incoming> incoming;
         std::string error;
+        /// Of the server that sent it.
+        std::string address;
         bool taken = false;
+    };
+    /// Ends the transfers when the worker is stopped.
+    struct Cancel {
+        void operator()() const { source->request_stop(); }
+        std::stop_source* source;
     };
     struct Mailbox {
         std::mutex mutex;
@@ -298,6 +325,9 @@ private:
     HttpClient& m_http;
     std::shared_ptr<Budget> m_budget;
     std::stop_token m_stop;
+    const PageRenderer::Limits& m_limits;
+    std::stop_source m_cancel;
+    std::stop_callback<Cancel> m_cancelled{m_stop, Cancel{&m_cancel}};
     std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
     std::vector<std::string> m_urls;
     std::size_t m_pending = 0;
@@ -369,6 +399,8 @@ public:
         std::string failure;
         /// The failure when there is no room to say more.
         std::string outOfMemory = "there is not enough memory for the page";
+        /// It failed after an early painting had gone to the view, which the page then keeps.
+        bool keepsEarlyPainting = false;
     };
 
     /// Throws `std::runtime_error` if it cannot be started.
@@ -542,6 +574,8 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
     };
     // An exchange may have been cut short, after which the program can no longer be trusted.
     bool cutShort = false;
+    // A failure after an early painting has gone to the view leaves the page as that painting shows it.
+    bool paintedEarly = false;
     try {
         if (m_failed) throw std::runtime_error("the page renderer has stopped");
         Load(page, http, *outcome, [&](Painting painting) {
@@ -554,6 +588,7 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
                     shown->painting = std::move(*early);
                     ++shown->paintings;
                 });
+                paintedEarly = true;
             } catch (const std::bad_alloc&) {
             }
         });
@@ -581,9 +616,15 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
         m_failed = true;
         Stop(false);
     }
+    outcome->keepsEarlyPainting = paintedEarly && !failure.empty() && !stopping.stop_requested();
     Report(mainThread, [loading, outcome] {
         const auto shown = loading.lock();
         if (!shown) return;
+        if (outcome->keepsEarlyPainting) {
+            Log::Warning("the page ends with its early painting: {}", outcome->failure);
+            shown->files = std::move(outcome->files);
+            return shown->Succeed();
+        }
         if (!outcome->failure.empty()) return shown->Fail(outcome->failure);
         shown->painting = std::move(outcome->painting);
         shown->files = std::move(outcome->files);
@@ -615,23 +656,47 @@ void PageRenderer::Program::Report(const std::shared_ptr<MainThread>& mainThread
 void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& result,
                                  const std::function<void(Painting)>& early) {
     const std::stop_token stop = stopping.get_token();
+    // However many files the program names, and however slowly they come.
+    const Deadline end = Clock::now() + m_limits.load;
+    const auto late = [&] {
+        return std::runtime_error(fmt::format("the page took more than {}", Seconds(m_limits.load)));
+    };
+    const auto inTime = [&] {
+        if (Clock::now() >= end) throw late();
+    };
     const auto budget = std::make_shared<Budget>();
     Files& files = result.files;
+    // What the page's files may come from: what the page's own address may reach.
+    AddressSpace space = AddressSpace::Public;
     const auto cached = page.files.find(page.url);
-    if (cached != page.files.end() && budget->Take(SizeOf(cached->second))) {
-        // A page seen before comes with the files that it took then, as far as they fit.
+    if (cached != page.files.end() && cached->second && budget->Take(SizeOf(cached->second))) {
+        // A page seen before comes with the files that it took then, as far as they fit, and may reach what
+        // it could reach then.
+        space = cached->second->space;
         files.insert(*cached);
         for (const auto& [url, body] : page.files) {
-            if (url != page.url && budget->Take(SizeOf(body))) files.emplace(url, body);
+            if (url != page.url && MayReach(space, body) && budget->Take(SizeOf(body)))
+                files.emplace(url, body);
         }
     } else {
-        Fetcher fetcher(http, budget, stop);
-        fetcher.Start(page.url, largestDocument);
-        Fetcher::Arrival document = *fetcher.Next(Clock::now() + noDeadline);
-        if (!document.body) throw std::runtime_error(document.error);
-        files.emplace(page.url, std::move(document.body));
+        Fetcher fetcher(http, budget, stop, m_limits);
+        fetcher.Start(page.url, largestDocument, AddressSpace::Local);
+        std::optional<Fetcher::Arrival> document = fetcher.Next(end);
+        if (!document) throw late();
+        if (!document->body) throw std::runtime_error(document->error);
+        space = document->body->space;
+        files.emplace(page.url, std::move(document->body));
     }
 
+    // An answer that the load can go on with: no refusal, and no files named when it was to paint.
+    const auto ask = [&](const SharedRequest& request) {
+        inTime();
+        Answer answer = Talk(request);
+        if (!answer.refusal.empty()) throw std::runtime_error(answer.refusal);
+        if (request.final && !answer.painting)
+            throw Failure("answered nonsense (files asked for when it was to paint)");
+        return answer;
+    };
     // The text shows soon after the page, whatever its files do.
     const Deadline firstPaint = Clock::now() + firstPaintWait;
     bool painted = false;
@@ -641,36 +706,35 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
                               .viewSize = page.viewSize,
                               .density = page.density,
                               .final = round >= roundsOfFiles};
-        Answer answer = Talk(request);
-        if (!answer.refusal.empty()) throw std::runtime_error(answer.refusal);
+        Answer answer = ask(request);
         if (answer.painting) {
             result.painting = std::move(*answer.painting);
             return;
         }
 
-        Fetcher fetcher(http, budget, stop);
+        Fetcher fetcher(http, budget, stop, m_limits);
         const std::size_t asked = std::min(answer.missingFiles.size(), mostFilesAtOnce);
         for (const std::string& url : std::span(answer.missingFiles).first(asked)) {
             const auto known = page.files.find(url);
             if (known == page.files.end()) {
-                fetcher.Start(url, largestFile);
+                fetcher.Start(url, largestFile, space);
             } else {
-                files[url] = budget->Take(SizeOf(known->second)) ? known->second : nullptr;
+                const bool kept = MayReach(space, known->second) && budget->Take(SizeOf(known->second));
+                files[url] = kept ? known->second : nullptr;
             }
         }
         // Once a painting has shown, a later one waits as long for the files of its own round.
         Deadline paintBy = painted ? Clock::now() + firstPaintWait : firstPaint;
         while (fetcher.Pending() > 0) {
-            std::optional<Fetcher::Arrival> arrival = fetcher.Next(paintBy);
+            std::optional<Fetcher::Arrival> arrival = fetcher.Next(std::min(paintBy, end));
             if (arrival) {
                 files[arrival->url] = std::move(arrival->body);
                 continue;
             }
             request.files = files;
             request.final = true;
-            Answer soon = Talk(request);
-            if (!soon.refusal.empty()) throw std::runtime_error(soon.refusal);
-            if (soon.painting) early(std::move(*soon.painting));
+            Answer soon = ask(request);
+            early(std::move(*soon.painting));
             painted = true;
             paintBy = Clock::now() + noDeadline;
         }

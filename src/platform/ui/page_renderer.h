@@ -45,6 +45,12 @@ public:
         std::chrono::milliseconds answer = std::chrono::seconds(3) * slowdown;
         /// To load the program and find the fonts, before the first request.
         std::chrono::milliseconds start = std::chrono::seconds(15) * slowdown;
+        /// For the whole load, from the page's fetch on: then it ends with what has shown. An answer under
+        /// way then still has its own limit.
+        std::chrono::milliseconds load = std::chrono::seconds(60) * slowdown;
+        /// For each file, the page's own included, and for any stretch in which none of its bytes comes.
+        std::chrono::milliseconds file = std::chrono::seconds(30) * slowdown;
+        std::chrono::milliseconds fileStall = std::chrono::seconds(15) * slowdown;
     };
     /// What one page may hold of the launcher's memory: its document, style sheets and pictures together,
     /// counted as their bytes arrive. A file that would take a page past it is left out, as a file that
@@ -73,7 +79,8 @@ public:
     class Loading final : public Operation {
     public:
         /// The latest painting. While it runs, one with the files that had come by then; once it has
-        /// succeeded, the whole page's.
+        /// succeeded, the whole page's, unless a later round failed after an early painting had come: the
+        /// page then ends with that one, and no new painting.
         PageProtocol::Painting painting;
         /// The paintings that have come so far.
         int paintings = 0;
@@ -92,10 +99,14 @@ public:
     /// Fetches the page unless it has it, has the program lay it out, fetches the files that the program
     /// asks for, in two rounds of at most 32, and has it paint the page; if files are still missing after
     /// `firstPaintWait`, it has a painting made with those at hand first. All of that happens on a worker,
-    /// so that no step waits for a frame. Never done before the next frame. It fails, with the reason, when a
-    /// fetch of the page fails, when the page is refused, when memory runs out, and when the program ends,
-    /// stalls or answers anything that the request does not allow; the program is then stopped, and every
-    /// later load fails. One load at a time: another while one runs fails.
+    /// so that no step waits for a frame. Never done before the next frame. A file comes only from an
+    /// address that the page's own may reach (`MayReach`), judged on each connection, redirects' included;
+    /// one that may not is left out as a file that cannot be had is. It fails, with the reason, when a
+    /// fetch of the page fails, when the page is refused, when memory runs out, when `Limits::load` passes,
+    /// and when the program ends, stalls or answers anything that the request does not allow; the program
+    /// is then stopped, and every later load fails. Once an early painting has come, a failure is logged as
+    /// a warning instead, and the load succeeds with that painting. One load at a time: another while one
+    /// runs fails.
     std::shared_ptr<Loading> Load(Page page);
 
     /// The program's process, until it has ended.

@@ -82,7 +82,8 @@ Routine WebView::LoadPage(int number, std::string url) {
                               .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
                               .density = view.scale.x > 0 ? view.scale.x : 1});
         // A painting made while files are late shows at once, in place of what was there.
-        for (int shown = 0;;) {
+        int shown = 0;
+        for (;;) {
             co_await NextPainting(loading, shown);
             if (number != m_latestLoad) co_return;
             if (loading->IsDone()) break;
@@ -90,7 +91,8 @@ Routine WebView::LoadPage(int number, std::string url) {
             m_page = std::make_shared<Page>(std::move(loading->painting), view);
         }
         if (!loading->Succeeded()) throw std::runtime_error(loading->Error());
-        m_page = std::make_shared<Page>(std::move(loading->painting), view);
+        // A load that ends with no painting of its own keeps the early one.
+        if (loading->paintings > shown) m_page = std::make_shared<Page>(std::move(loading->painting), view);
         m_cache = std::move(loading->files);
         m_state = State::Loaded;
     } catch (const std::exception& error) {

@@ -1,10 +1,19 @@
 #include "platform/core/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
+#include <set>
+#include <utility>
+
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 using namespace Platform;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,6 +36,86 @@ TEST(FileTest, AFailureGivesThePathAndTheSystemsReason) {
     } catch (const std::system_error& error) {
         EXPECT_STREQ(error.what(), "cannot write /dev/full: No space left on device");
     }
+}
+
+TEST(FileTest, OnlyPlainTemporaryFilesOfEndedProcessesAreTakenBack) {
+    const Testing::TempDir folder;
+    Testing::Process process({"true"});
+    ASSERT_EQ(process.Wait(), 0);
+    const std::string ended = std::to_string(process.Id());
+    const std::string rule = "." + ended + "-0123456789abcdef.tmp";
+    const fs::path target = Testing::WriteFile(folder / "target", "precious");
+
+    Testing::WriteFile(folder / rule, "left");
+    Testing::WriteFile(folder / ("." + ended + "-00000000ffffffff.tmp"), "left");
+    const std::string ours = TemporaryPathBeside(folder / "file").filename();  // it may be writing it still
+    const std::set<std::string> otherNames{
+        "." + ended + "-0123456789ABCDEF.tmp",      "." + ended + "-0123456789abcde.tmp",
+        "." + ended + "-0123456789abcdef.tmp.part", ended + "-0123456789abcdef.tmp",
+        ".0" + ended + "-0123456789abcdef.tmp",     ".-0123456789abcdef.tmp",
+    };
+    for (const std::string& name : otherNames) Testing::WriteFile(folder / name, "kept");
+    Testing::WriteFile(folder / ours, "kept");
+    const std::string link = "." + ended + "-1111111111111111.tmp";
+    const std::string linkToFolder = "." + ended + "-2222222222222222.tmp";
+    const std::string subfolder = "." + ended + "-3333333333333333.tmp";
+    fs::create_symlink(target, folder / link);
+    fs::create_directory_symlink(folder.Path(), folder / linkToFolder);
+    Testing::WriteFile(folder / subfolder / rule, "inside");
+
+    RemoveAbandonedTemporaries(folder.Path());
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) left.insert(entry.path().filename());
+    std::set<std::string> wanted = otherNames;
+    wanted.insert({ours, "target", link, linkToFolder, subfolder});
+    EXPECT_EQ(left, wanted);
+    EXPECT_TRUE(fs::exists(folder / subfolder / rule));
+    EXPECT_EQ(ReadFileText(target), "precious");
+}
+
+// A pipe would hold up the open for good; a link or a second name would have the file written through.
+TEST(FileTest, AnOwnFileReplacesWhateverElseHasItsName) {
+    const Testing::TempDir folder;
+    const fs::path path = folder / "own";
+    const fs::path other = Testing::WriteFile(folder / "other", "precious");
+    int pipeEnd = -1;  // held, so that an open which waited for one would write into the pipe instead
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a pipe",
+         [&] {
+             ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+             pipeEnd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+         }},
+        {"a second name", [&] { fs::create_hard_link(other, path); }},
+        {"a link", [&] { fs::create_symlink(other, path); }},
+        {"a dangling link", [&] { fs::create_symlink(folder / "absent", path); }},
+        {"a folder", [&] { Testing::WriteFile(path / "inside", "x"); }},
+    };
+    for (const auto& [what, plant] : cases) {
+        SCOPED_TRACE(what);
+        plant();
+        File(path, File::Mode::AppendOwn).Write(AsBytes("new"));
+        struct stat status {};
+        ASSERT_EQ(lstat(path.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_nlink == 1);
+        EXPECT_EQ(ReadFileText(path), "new");
+        EXPECT_EQ(ReadFileText(other), "precious");
+        EXPECT_FALSE(fs::exists(folder / "absent"));
+        if (pipeEnd >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(pipeEnd, &byte, 1), 0);
+            close(std::exchange(pipeEnd, -1));
+        }
+        fs::remove_all(path);
+    }
+
+    // A plain file of its own is carried on, and can be read from the start.
+    Testing::WriteFile(path, "kept");
+    File own(path, File::Mode::AppendOwn);
+    std::string start(10, 0);
+    start.resize(own.Read({reinterpret_cast<std::uint8_t*>(start.data()), start.size()}));
+    own.Write(AsBytes(" and more"));
+    EXPECT_EQ(start, "kept");
+    EXPECT_EQ(ReadFileText(path), "kept and more");
 }
 
 }  // namespace

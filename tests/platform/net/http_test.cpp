@@ -57,6 +57,77 @@ TEST_F(HttpTest, RequestsReuseTheirConnectionAlsoAcrossARedirect) {
     EXPECT_EQ(first.body, second.body);
 }
 
+TEST_F(HttpTest, AnExchangeOfItsOwnConnectionTakesNoneThatIsPooledAndLeavesNone) {
+    // Each reply names the port that it was asked from.
+    const Bytes ordinary = Fetch({.url = server.Url("/port")}).body;
+    const Bytes own = Fetch({.url = server.Url("/port"), .ownConnection = true}).body;
+    const Bytes again = Fetch({.url = server.Url("/port"), .ownConnection = true}).body;
+    EXPECT_NE(own, ordinary);
+    EXPECT_NE(again, own);
+    EXPECT_NE(again, ordinary);
+    EXPECT_EQ(Fetch({.url = server.Url("/port")}).body, ordinary);
+}
+
+TEST_F(HttpTest, AnExchangeConnectsOnlyWithinItsReachAndSaysWhereItConnected) {
+    std::atomic<int> asked = 0;
+    const HttpTestServer counting([&](httplib::Server& routes) {
+        routes.Get("/", [&](const Request&, Response& response) {
+            ++asked;
+            response.body = "here";
+        });
+    });
+    const HttpReply near = Fetch({.url = counting.Url("/"), .reach = AddressSpace::Local});
+    EXPECT_TRUE(near.Succeeded()) << near.error;
+    EXPECT_EQ(near.address, "127.0.0.1");
+    for (const AddressSpace reach : {AddressSpace::Private, AddressSpace::Public}) {
+        EXPECT_THAT(Fetch({.url = counting.Url("/"), .reach = reach}).error,
+                    HasSubstr("127.0.0.1 lies further inside"));
+    }
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(AddressSpaceTest, LoopbackAndUnspecifiedAreLocalPrivateAndLinkLocalRangesArePrivate) {
+    const std::pair<const char*, AddressSpace> cases[] = {
+        {"127.0.0.1", AddressSpace::Local},
+        {"127.255.0.9", AddressSpace::Local},
+        {"0.0.0.0", AddressSpace::Local},
+        {"::1", AddressSpace::Local},
+        {"::", AddressSpace::Local},
+        {"::ffff:127.0.0.1", AddressSpace::Local},
+        {"::ffff:0.0.0.0", AddressSpace::Local},
+        {"10.1.2.3", AddressSpace::Private},
+        {"172.16.0.1", AddressSpace::Private},
+        {"172.31.255.255", AddressSpace::Private},
+        {"192.168.1.1", AddressSpace::Private},
+        {"100.64.0.1", AddressSpace::Private},
+        {"100.127.255.255", AddressSpace::Private},
+        {"169.254.169.254", AddressSpace::Private},
+        {"fc00::1", AddressSpace::Private},
+        {"fdff:ffff::1", AddressSpace::Private},
+        {"fe80::1", AddressSpace::Private},
+        {"fe80::1%eth0", AddressSpace::Private},
+        {"febf::1", AddressSpace::Private},
+        {"::ffff:10.0.0.1", AddressSpace::Private},
+        {"::ffff:192.168.0.1", AddressSpace::Private},
+        {"203.0.113.7", AddressSpace::Public},
+        {"8.8.8.8", AddressSpace::Public},
+        {"172.15.255.255", AddressSpace::Public},
+        {"172.32.0.0", AddressSpace::Public},
+        {"100.63.255.255", AddressSpace::Public},
+        {"100.128.0.0", AddressSpace::Public},
+        {"192.169.0.1", AddressSpace::Public},
+        {"128.0.0.1", AddressSpace::Public},
+        {"2001:db8::1", AddressSpace::Public},
+        {"fec0::1", AddressSpace::Public},
+        {"::2", AddressSpace::Public},
+        {"::ffff:8.8.8.8", AddressSpace::Public},
+        {"::127.0.0.1", AddressSpace::Public},
+        {"not an address", AddressSpace::Local},
+        {"", AddressSpace::Local},
+    };
+    for (const auto& [address, space] : cases) EXPECT_EQ(SpaceOf(address), space) << address;
+}
+
 TEST_F(HttpTest, FailuresComeWithTheirReason) {
     const HttpTestServer untrusted([this](auto& routes) { AddRoutes(routes); },
                                    HttpTestServer::Security::SelfSignedTls);

@@ -1,10 +1,15 @@
 // The chain of trust: key, manifest, digest.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <future>
 
 #include "package_fixture.h"
 #include "platform/core/file.h"
 #include "platform/core/text.h"
 #include "platform/packages/package_cache.h"
+#include "support/process.h"
 
 using namespace Platform;
 using namespace Testing;
@@ -167,6 +172,70 @@ TEST_F(TrustTest, LinksPlantedInTheCacheLeaveTheirTargetsAsTheyWere) {
     EXPECT_EQ(ReadFileText(longer), "longer than one");
 }
 
+// The damage marker of a built-in file and a download's partial file alike.
+TEST_F(TrustTest, WhatStandsAtAPartialFilesNameIsReplacedRatherThanFollowedOrWaitedFor) {
+    const fs::path other = engine.dataFolder / "other";  // on the cache's file system, for a second name
+    std::vector<int>
+        pipeEnds;  // held, so that an open which waited for one would write into the pipe instead
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* otherAfter;  // nullptr: nothing there
+    } cases[] = {
+        {"a pipe",
+         [&](const fs::path& part) {
+             ASSERT_EQ(mkfifo(part.c_str(), 0600), 0);
+             pipeEnds.push_back(open(part.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+         },
+         nullptr},
+        {"a second name", [&](const fs::path& part) { fs::create_hard_link(other, part); }, "o"},
+        {"a dangling link", [&](const fs::path& part) { fs::create_symlink(other, part); }, nullptr},
+    };
+    unsigned seed = 0;
+    // Each case in a call of its own, so that a failed assertion ends only that case.
+    const auto check = [&](const std::function<void(const fs::path&)>& plant, const char* otherAfter) {
+        const std::string version = std::to_string(++seed);
+        const std::string builtInContent = Content(1000, seed);
+        const std::string downloaded = Content(1000, seed + 100);
+        Ship(version, {{"a", builtInContent}});
+        Serve(version + ".1", {{"a", builtInContent}, {"b", downloaded}});
+        std::string damaged = builtInContent;
+        damaged[0] ^= 1;
+        WriteFile(builtIn / NameOf(builtInContent), damaged);
+        NextRun();
+        fs::remove(other);
+        if (otherAfter) WriteFile(other, otherAfter);
+        const fs::path marker = cache / (NameOf(builtInContent) + ".part");
+        fs::create_directories(cache);
+        plant(marker);
+        plant(cache / (NameOf(downloaded) + ".part"));
+
+        EXPECT_EQ(Prepare()->TotalCount(), 1);
+        EXPECT_THAT(Load("a"), HasSubstr("the file of a is damaged"));
+        struct stat status {};
+        ASSERT_EQ(lstat(marker.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode) && status.st_nlink == 1);
+        EXPECT_EQ(Run(Prepare()), "");
+        // Read only once they are plain files, as the read of a pipe would wait for good.
+        for (const std::string& content : {builtInContent, downloaded}) {
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(cache / NameOf(content))));
+        }
+        EXPECT_TRUE(Load("a") == builtInContent);
+        EXPECT_TRUE(Load("b") == downloaded);
+        EXPECT_TRUE((fs::exists(other) ? ReadFileText(other) : "nothing") ==
+                    (otherAfter ? otherAfter : "nothing"));
+        for (const int end : pipeEnds) {
+            char byte = 0;
+            EXPECT_LE(read(end, &byte, 1), 0);
+        }
+    };
+    for (const auto& [what, plant, otherAfter] : cases) {
+        SCOPED_TRACE(what);
+        check(plant, otherAfter);
+        for (const int end : std::exchange(pipeEnds, {})) close(end);
+    }
+}
+
 TEST_F(TrustTest, WithoutAGoodKeyNothingStarts) {
     Ship("1", {{"a", "one"}});
     for (const std::string& key : {std::string(), std::string("junk"), publisher.key.PrivatePem()}) {
@@ -212,6 +281,17 @@ TEST(PackageCacheTest, ALoadDuringTheDownloadNeverTakesTheNewFileForDamaged) {
         download.get();
         ASSERT_TRUE(cache.Has(asset));
     }
+}
+
+TEST(PackageCacheTest, OpeningTakesBackTheTemporaryFilesOfEndedRunsButKeepsPartialFiles) {
+    const TempDir folder;
+    Process ended({"true"});
+    ASSERT_EQ(ended.Wait(), 0);
+    const fs::path left = WriteFile(folder / fmt::format(".{}-0123456789abcdef.tmp", ended.Id()), "manifest");
+    const fs::path partial = WriteFile(folder / (NameOf("content") + ".part"), "cont");
+    PackageCache(folder.Path()).Open(VerifyLevel::Low, {});
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(ReadFileText(partial), "cont");
 }
 
 TEST_F(TrustTest, ADamagedBuiltInFileIsFetchedInThisRunOrTheNext) {

@@ -145,12 +145,26 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
         {"an address that is not escaped",
          [] { return Body().Int<std::uint8_t>(1).U32(1).Text("http://a b"); }},
         {"a refusal without a reason", [] { return Body().Int<std::uint8_t>(2).U32(0); }},
+        {"an address longer than the answer",
+         [] { return Body().Int<std::uint8_t>(1).U32(1).U32(20).Text("http://host/a"); }},
+        {"an address of 4 GB", [] { return Body().Int<std::uint8_t>(1).U32(1).U32(0xffffffff); }},
     };
     for (const auto& [name, body] : cases)
         EXPECT_THROW(DecodeAnswer(body().bytes, request), std::runtime_error) << name;
 
     EXPECT_EQ(DecodeAnswer(AddWord(words(1)).bytes, request).painting->words.size(), 1U);
     EXPECT_THROW(DecodeAnswer(Bytes(LargestAnswer(request) + 1), request), std::runtime_error);
+}
+
+TEST(PageProtocolTest, AMissingFilesAddressTooLongToFetchIsLeftOutAndTheRestTaken) {
+    const std::string longest = "http://host/" + std::string(longestAddress - 12, 'a');
+    const std::string tooLong = longest + "a";
+    const auto decoded = [](const std::vector<std::string>& urls) {
+        return DecodeAnswer(EncodeAnswer({.missingFiles = urls}), request).missingFiles;
+    };
+    EXPECT_THAT(decoded({"http://host/a.png", tooLong, longest, "http://host/b.css"}),
+                testing::ElementsAre("http://host/a.png", longest, "http://host/b.css"));
+    EXPECT_THAT(decoded({tooLong}), testing::IsEmpty());
 }
 
 TEST(PageProtocolTest, ColourChannelsAboveTheirAlphaAreLowered) {

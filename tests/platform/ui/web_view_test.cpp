@@ -1,8 +1,11 @@
 #include "platform/ui/web_view.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +19,7 @@
 #include "pixels.h"
 #include "platform/core/text.h"
 #include "platform/engine/services.h"
+#include "platform/net/http_client.h"
 #include "platform/ui/page_renderer.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/rect_transform.h"
@@ -147,6 +151,83 @@ int PicturesShown(const Picture& shot) {
     return pixels / 400;
 }
 
+/// A server that speaks HTTP by hand, on loopback, so that it can lie: "/lie…" announces half of its file and
+/// sends that half, and the rest before its answer to the next request on the same connection, as a server
+/// that sends more than it announced does once the client has taken the connection up again. Each
+/// connection stays open for further requests.
+class HandMadeServer {
+public:
+    explicit HandMadeServer(std::map<std::string, std::string> files) : m_files(std::move(files)) {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(listen(m_listener, 16), 0);
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_accepting = std::thread([this] { Accept(); });
+    }
+    ~HandMadeServer() {
+        shutdown(m_listener, SHUT_RDWR);
+        m_accepting.join();
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const int connection : m_connections) shutdown(connection, SHUT_RDWR);
+        }
+        for (std::thread& serving : m_serving) serving.join();
+        for (const int connection : m_connections) close(connection);
+        close(m_listener);
+    }
+
+    std::string Url(const std::string& path) const {
+        return fmt::format("http://127.0.0.1:{}{}", m_port, path);
+    }
+
+private:
+    void Accept() {
+        for (;;) {
+            const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0) return;
+            const std::lock_guard lock(m_mutex);
+            m_connections.push_back(connection);
+            m_serving.emplace_back([this, connection] { Serve(connection); });
+        }
+    }
+
+    void Serve(int connection) const {
+        std::string received, owed;
+        for (char buffer[4096];;) {
+            const std::size_t end = received.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+                if (got <= 0) return;
+                received.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            const std::size_t pathStart = received.find(' ') + 1;
+            const std::string path = received.substr(pathStart, received.find(' ', pathStart) - pathStart);
+            received.erase(0, end + 4);
+            const auto file = m_files.find(path);
+            const std::string body = file == m_files.end() ? "" : file->second;
+            const std::size_t announced = path.starts_with("/lie") ? body.size() / 2 : body.size();
+            const std::string reply = std::exchange(owed, body.substr(announced)) +
+                                      fmt::format("HTTP/1.1 {}\r\nContent-Length: {}\r\n\r\n{}",
+                                                  file == m_files.end() ? "404 Not Found" : "200 OK",
+                                                  announced, body.substr(0, announced));
+            if (send(connection, reply.data(), reply.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(reply.size()))
+                return;
+        }
+    }
+
+    const std::map<std::string, std::string> m_files;
+    int m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int m_port = 0;
+    std::thread m_accepting;
+    std::mutex m_mutex;
+    std::vector<int> m_connections;
+    std::vector<std::thread> m_serving;
+};
+
 struct WebViewTest : Site, UiTest {
     WebViewTest() { view.Show(); }
 
@@ -167,6 +248,16 @@ struct WebViewTest : Site, UiTest {
         Show(
             R"({"name": "close", "components": [{"type": "RectTransform", "anchor": [1, 0], "size": [40, 40]},
                                                  {"type": "Image"}, {"type": "Button"}]})");
+    }
+
+    /// Another view, whose renderers have these limits.
+    WebView& ViewWith(const PageRenderer::Limits& limits) {
+        GetServices().Provide<PageRenderer::Limits>(std::make_shared<PageRenderer::Limits>(limits));
+        auto& other =
+            *Show(R"({"name": "other", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
+                 .GetComponent<WebView>();
+        other.Show();
+        return other;
     }
 
     WebView& view =
@@ -613,6 +704,89 @@ TEST_F(WebViewTest, ThePagesTextShowsSoonWhateverItsFilesDo) {
     EXPECT_TRUE(StepUntil([&] { return view.CurrentState() == WebView::State::Loaded; }));
     EXPECT_FALSE(Extent(RenderScreen(), red).IsEmpty());
     EXPECT_THAT(log.Lines(Log::Level::Warning), IsEmpty());
+}
+
+TEST_F(WebViewTest, ARendererThatAsksForFilesWithoutEndGetsAtMostTheRoundsOfThem) {
+    files["/greedy"] = "<!--renderer:greedy--><p>news</p>";
+    EXPECT_EQ(Load(server.Url("/greedy")), WebView::State::Failed);
+    // The page, and at most two rounds of 32 of the 64 that each answer names: a round still waiting after a
+    // second asks for a painting, which it does not get either.
+    EXPECT_LE(requests, 1 + 2 * 32);
+    EXPECT_THAT(log.Lines(Log::Level::Warning),
+                ElementsAre(HasSubstr("answered nonsense (files asked for when it was to paint)")));
+    files["/good"] = "<p>news</p>";
+    EXPECT_EQ(Load(server.Url("/good")), WebView::State::Loaded);
+}
+
+TEST_F(WebViewTest, APaintingThatHasShownStaysWhenALaterRoundFails) {
+    // Before any painting has shown, the time running out fails the page, as any failure does.
+    WebView& first = ViewWith({.load = 1s});
+    first.Load(server.Url("/silent-page"));
+    ASSERT_TRUE(StepUntil([&] { return first.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(first.CurrentState(), WebView::State::Failed);
+    EXPECT_THAT(log.Lines(Log::Level::Warning), ElementsAre(HasSubstr("the page took more than 1 s")));
+    first.Owner().Destroy();
+
+    struct Case {
+        const char* what;
+        const char* page;
+        PageRenderer::Limits limits;
+        /// What the page's files do, once its painting has shown.
+        std::function<void()> then;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the load's time runs out while a picture trickles in",
+         R"(<img src="/trickle.png">)",
+         {.load = 8s},
+         [] {},
+         "the page took more than 8 s"},
+        {"its renderer dies in the next round",
+         R"(<!--renderer:abort-after-painting--><img src="/silent.png">)",
+         {},
+         [this] { Release(); },
+         "signal 6"},
+    };
+    for (const auto& [what, names, limits, then, reason] : cases) {
+        SCOPED_TRACE(what);
+        files["/page"] = std::string("<p>news</p>") + names;
+        log.Clear();
+        WebView& other = ViewWith(limits);
+        other.Load(server.Url("/page"));
+        ASSERT_TRUE(StepUntil([&] { return !VisibleTexts().empty(); }));
+        EXPECT_EQ(other.CurrentState(), WebView::State::Loading);
+        const Picture shown = RenderScreen();
+        then();
+        ASSERT_TRUE(StepUntil([&] { return other.CurrentState() != WebView::State::Loading; }));
+        EXPECT_EQ(other.CurrentState(), WebView::State::Loaded);
+        EXPECT_EQ(RenderScreen(), shown);
+        EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+        EXPECT_THAT(
+            log.Lines(Log::Level::Warning),
+            ElementsAre(AllOf(HasSubstr("the page ends with its early painting"), HasSubstr(reason))));
+        other.Owner().Destroy();
+        Step();
+    }
+}
+
+TEST_F(WebViewTest, APictureWhoseAddressIsTooLongToFetchIsLeftOut) {
+    files["/"] =
+        fmt::format(R"(<p>news</p><img src="/long.png?{}"><img src="/dot.png">)", std::string(9000, 'a'));
+    files["/dot.png"] = AsText(Picture(8, 6, green).EncodePng());
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    EXPECT_FALSE(Extent(RenderScreen(), green).IsEmpty());
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(WebViewTest, APagesServerCannotSpoilAConnectionThatTheLauncherReuses) {
+    const HandMadeServer lying({{"/", R"(<p>news</p><img src="/lie.png">)"},
+                                {"/lie.png", PaddedPicture(64 << 10)},
+                                {"/version", "2.0"}});
+    EXPECT_EQ(Load(lying.Url("/")), WebView::State::Loaded);
+    const HttpReply reply = GetHttpClient().Fetch({.url = lying.Url("/version")});
+    EXPECT_TRUE(reply.Succeeded()) << reply.error;
+    EXPECT_EQ(std::string(AsText(reply.body)), "2.0");
 }
 
 }  // namespace

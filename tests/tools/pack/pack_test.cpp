@@ -1,3 +1,4 @@
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include "platform/core/digest.h"
@@ -29,8 +30,9 @@ protected:
         return process.Wait() == 0 ? "" : "failed: " + process.Errors();
     }
 
-    std::string Build(const std::string& version, const char* key = "keys/private.pem") const {
-        return Pack({"build", "--key", folder / key, "--package", "Pack", "--version", version, "--src",
+    std::string Build(const std::string& version, const char* key = "keys/private.pem",
+                      const char* package = "RawPackage") const {
+        return Pack({"build", "--key", folder / key, "--package", package, "--version", version, "--src",
                      folder / "src/", "--out", folder / "out"});
     }
 
@@ -72,17 +74,17 @@ TEST_F(PackTest, BuildsAPackageWhoseSignatureAnotherToolAccepts) {
     ASSERT_EQ(Build("1.2"), "");
 
     const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-    EXPECT_THAT(Manifest::Parse(ReadFileBytes(folder / "out/Pack-1.2.manifest")).Assets(),
+    EXPECT_THAT(Manifest::Parse(ReadFileBytes(folder / "out/RawPackage-1.2.manifest")).Assets(),
                 ElementsAre(FieldsAre("Code/deep/a.so", AssetType::Text, ElementsAre("dll", "Inner"), 3, abc),
                             FieldsAre("UI/Shop.json", AssetType::Template, IsEmpty(), 2, testing::_)));
     EXPECT_EQ(ReadFileText(folder / "out" / abc), "abc");
-    EXPECT_THAT(ReadFileText(folder / "out/Pack-1.2.manifest"),
+    EXPECT_THAT(ReadFileText(folder / "out/RawPackage-1.2.manifest"),
                 AllOf(HasSubstr(R"({"path":"Code/deep/a.so","type":"bytes",)"),
                       HasSubstr(R"({"path":"UI/Shop.json","type":"template",)")));
-    EXPECT_EQ(ReadFileText(folder / "out/Pack.version"), "1.2");
+    EXPECT_EQ(ReadFileText(folder / "out/RawPackage.version"), "1.2");
     Process openssl({"openssl", "pkeyutl", "-verify", "-pubin", "-inkey", folder / "keys/public.pem",
-                     "-rawin", "-in", folder / "out/Pack-1.2.manifest", "-sigfile",
-                     folder / "out/Pack-1.2.manifest.sig"});
+                     "-rawin", "-in", folder / "out/RawPackage-1.2.manifest", "-sigfile",
+                     folder / "out/RawPackage-1.2.manifest.sig"});
     EXPECT_EQ(openssl.Wait(), 0);
 }
 
@@ -93,27 +95,41 @@ TEST_F(PackTest, AFailedBuildLeavesTheCurrentVersionCurrent) {
 
     EXPECT_THAT(Build("../2"), HasSubstr("a version must be"));
     EXPECT_THAT(Build("2", "keys/public.pem"), HasSubstr("public.pem: not an Ed25519 private key"));
-    fs::create_directory(folder / "out/Pack-2.manifest.sig");
+    fs::create_directory(folder / "out/RawPackage-2.manifest.sig");
     EXPECT_THAT(Build("2"), HasSubstr("Is a directory"));
     WriteFile(folder / "src/\xff", "b");
     EXPECT_THAT(Build("3"), HasSubstr("not UTF-8"));
     WriteFile(folder / "src/tags.json", R"({"dll": "a"})");
     EXPECT_THAT(Build("3"), HasSubstr("tags.json: \"dll\": expected a list"));
-    EXPECT_EQ(ReadFileText(folder / "out/Pack.version"), "1");
+    EXPECT_EQ(ReadFileText(folder / "out/RawPackage.version"), "1");
+}
+
+TEST_F(PackTest, APackageThatNoLauncherAsksForIsRefusedInALineThatNamesThoseItDoes) {
+    WriteFile(folder / "src/a", "a");
+    for (const char* package : {"DefaultPackge", "defaultpackage", "Pack"}) {
+        EXPECT_EQ(Build("1", "keys/private.pem", package),
+                  fmt::format("failed: orvi-pack: no launcher asks for a package {}: the packages are "
+                              "DefaultPackage, ScriptsPackage, RawPackage\n",
+                              package));
+    }
+    EXPECT_FALSE(fs::exists(folder / "out"));
+    for (const char* package : {"DefaultPackage", "ScriptsPackage", "RawPackage"}) {
+        EXPECT_EQ(Build("1", "keys/private.pem", package), "") << package;
+    }
 }
 
 TEST_F(PackTest, AVersionIsNeverRewrittenWithOtherContent) {
     WriteFile(folder / "src/a", "a");
     ASSERT_EQ(Build("1"), "");
-    const std::string manifest = ReadFileText(folder / "out/Pack-1.manifest");
+    const std::string manifest = ReadFileText(folder / "out/RawPackage-1.manifest");
     EXPECT_EQ(Build("1"), "");
 
     WriteFile(folder / "src/a", "changed");
-    EXPECT_THAT(Build("1"), AllOf(HasSubstr("Pack-1.manifest"), HasSubstr("choose a new version")));
-    EXPECT_EQ(ReadFileText(folder / "out/Pack-1.manifest"), manifest);
+    EXPECT_THAT(Build("1"), AllOf(HasSubstr("RawPackage-1.manifest"), HasSubstr("choose a new version")));
+    EXPECT_EQ(ReadFileText(folder / "out/RawPackage-1.manifest"), manifest);
     EXPECT_FALSE(fs::exists(folder / "out" / Sha256Hex(AsBytes("changed"))));
     ASSERT_EQ(Build("2"), "");
-    EXPECT_EQ(ReadFileText(folder / "out/Pack.version"), "2");
+    EXPECT_EQ(ReadFileText(folder / "out/RawPackage.version"), "2");
 }
 
 }  // namespace
