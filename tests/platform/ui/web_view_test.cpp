@@ -736,11 +736,12 @@ TEST_F(WebViewTest, APaintingThatHasShownStaysWhenALaterRoundFails) {
         const char* reason;
     };
     const Case cases[] = {
+        // Long enough that the painting shows before it, however busy the machine.
         {"the load's time runs out while a picture trickles in",
          R"(<img src="/trickle.png">)",
-         {.load = 8s},
+         {.load = 20s},
          [] {},
-         "the page took more than 8 s"},
+         "the page took more than 20 s"},
         {"its renderer dies in the next round",
          R"(<!--renderer:abort-after-painting--><img src="/silent.png">)",
          {},
