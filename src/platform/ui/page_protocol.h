@@ -4,6 +4,7 @@
 // Any thread; one thread to an object.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -103,10 +104,16 @@ Bytes EncodeAnswer(const Answer& answer);
 /// The largest body of an answer to `request`.
 std::size_t LargestAnswer(const Request& request);
 std::size_t LargestAnswer(const SharedRequest& request);
+/// Puts at least one byte and at most `most` in `into`, and gives how many; throws if it cannot.
+using Source = std::function<std::size_t(std::uint8_t* into, std::size_t most)>;
 /// Throws `std::runtime_error` for anything but a whole answer that fits `request`. A bitmap's pixels go into
 /// `room` if it is large enough: memory that has been written to already is the quicker to fill.
 Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room = {});
 Answer DecodeAnswer(ByteView body, const SharedRequest& request, std::vector<std::uint32_t> room = {});
+/// The same, for an answer of `length` bytes read from `source` as it is decoded: a bitmap's pixels are read
+/// straight into their own room, so that the answer costs its bitmap once. What `source` throws goes on.
+Answer DecodeAnswer(std::size_t length, const Source& source, const SharedRequest& request,
+                    std::vector<std::uint32_t> room = {});
 
 /// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
 std::string EncodeUrl(std::string_view url);

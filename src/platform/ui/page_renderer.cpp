@@ -436,6 +436,9 @@ private:
     void Write(std::vector<ByteView> pieces, Deadline deadline) const;
     Received ReadFrame(std::size_t largest, Deadline deadline, const std::string& awaited) const;
     void Read(std::uint8_t* into, std::size_t count, Deadline deadline, const std::string& awaited) const;
+    /// At least one byte, at most `most`.
+    std::size_t ReadSome(std::uint8_t* into, std::size_t most, Deadline deadline,
+                         const std::string& awaited) const;
     void WaitUntilReadable(Deadline deadline, const std::string& awaited) const;
     /// Kills it unless it has ended already, after a moment's grace if it is `ending`, and waits for it.
     /// Gives how it ended.
@@ -756,10 +759,24 @@ Answer PageRenderer::Program::Talk(const SharedRequest& request) {
         std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F, float{Picture::maxSide});
     std::vector<std::uint32_t> room(static_cast<std::size_t>(BitmapWidth(request)) *
                                     static_cast<std::size_t>(rows));
-    const Received answer = ReadFrame(LargestAnswer(request), deadline,
-                                      fmt::format("to answer within {}", Seconds(m_limits.answer)));
+    const std::string awaited = fmt::format("to answer within {}", Seconds(m_limits.answer));
+    std::uint8_t header[4];
+    Read(header, sizeof header, deadline, awaited);
+    // The answer is decoded as it is read, so that its bitmap's pixels go straight into their room and no
+    // copy of them is made.
+    const auto length = ReadLittleEndian<std::uint32_t>(header);
+    if (length > LargestAnswer(request))
+        throw Failure(
+            fmt::format("announced {} bytes, more than the {} allowed", length, LargestAnswer(request)));
+    const Source source = [&](std::uint8_t* into, std::size_t most) {
+        return ReadSome(into, most, deadline, awaited);
+    };
     try {
-        return DecodeAnswer(answer.View(), request, std::move(room));
+        return DecodeAnswer(length, source, request, std::move(room));
+    } catch (const Failure&) {
+        throw;
+    } catch (const Stopped&) {
+        throw;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
@@ -806,23 +823,24 @@ void PageRenderer::Program::Write(std::vector<ByteView> pieces, Deadline deadlin
     }
 }
 
-void PageRenderer::Program::Read(std::uint8_t* into, std::size_t count, Deadline deadline,
-                                 const std::string& awaited) const {
-    while (count > 0) {
+std::size_t PageRenderer::Program::ReadSome(std::uint8_t* into, std::size_t most, Deadline deadline,
+                                            const std::string& awaited) const {
+    for (;;) {
         if (stopping.stop_requested()) throw Stopped();
         WaitUntilReadable(deadline, awaited);
-        const ssize_t got = recv(channel, into, count, 0);
+        const ssize_t got = recv(channel, into, most, 0);
         if (got == 0) {
             if (stopping.stop_requested()) throw Stopped();
             throw Closed();
         }
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            throw SystemError("cannot be heard");
-        }
-        into += got;
-        count -= static_cast<std::size_t>(got);
+        if (got > 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR && errno != EAGAIN) throw SystemError("cannot be heard");
     }
+}
+
+void PageRenderer::Program::Read(std::uint8_t* into, std::size_t count, Deadline deadline,
+                                 const std::string& awaited) const {
+    for (std::size_t done = 0; done < count;) done += ReadSome(into + done, count - done, deadline, awaited);
 }
 
 Received PageRenderer::Program::ReadFrame(std::size_t largest, Deadline deadline,

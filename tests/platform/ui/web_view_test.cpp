@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <random>
 
 #include "failing_allocations.h"
 #include "pixels.h"
@@ -131,6 +132,14 @@ std::string PaddedPicture(std::size_t size) {
     std::string png(AsText(Picture(1, 1, green).EncodePng()));
     png.resize(size, '\0');
     return png;
+}
+
+/// Random pixels, which no run of the renderer's answer shortens.
+std::string NoisePicture(int width, int height) {
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& pixel : pixels) pixel = 0xff000000 | (random() & 0xffffff);
+    return std::string(AsText(Picture::FromPixels(width, height, std::move(pixels)).EncodePng()));
 }
 
 /// A page of `count` such pictures, each shown 10 by 10, named "/p0.png" on.
@@ -672,6 +681,27 @@ TEST_F(WebViewTest, AViewThatGoesMidwayNeverHoldsUpTheFrame) {
         EXPECT_TRUE(Eventually([&] { return IsGone(renderer); })) << page;
     }
     EXPECT_THAT(log.Lines(Log::Level::Warning), IsEmpty());
+}
+
+TEST_F(WebViewTest, APaintingCostsNoMoreThanTheOneShownAndTheOneArriving) {
+    // Noise as high as a bitmap may be, so that each answer is as large as its bitmap; the late picture has
+    // the page painted first without it, and again once it has failed.
+    files["/noise.png"] = NoisePicture(400, 1000);
+    files["/tall"] = R"(<body style="margin: 0"><p style="margin: 0">news</p>
+        <img src="noise.png" style="display: block; width: 200px; height: 5000px"><img src="trickle.png">)";
+    const std::size_t bitmap = std::size_t{400} * Picture::maxSide * 4;
+    const LargeBlocks blocks(bitmap / 2);
+    view.Load(server.Url("/tall"));
+    ASSERT_TRUE(StepUntil([&] { return !VisibleTexts().empty(); }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loading);
+    Release();
+    ASSERT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    // The first painting stays on screen while the second arrives, and nothing else of their size is made:
+    // neither the answer as it came nor a copy of its pixels.
+    EXPECT_GE(blocks.Peak(), 2 * bitmap);
+    EXPECT_LT(blocks.Peak(), bitmap * 5 / 2);
 }
 
 TEST_F(WebViewTest, ThePagesTextShowsSoonWhateverItsFilesDo) {
