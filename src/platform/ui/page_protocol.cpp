@@ -241,6 +241,9 @@ Painting ReadPainting(Reader& reader, const BasicRequest<Files>& request, std::v
     if (width != BitmapWidth(request))
         throw std::runtime_error(
             fmt::format("a bitmap {} pixels wide for a view of {}", width, BitmapWidth(request)));
+    if (rows > MostRows(width))
+        throw std::runtime_error(
+            fmt::format("a bitmap of {} rows where {} are allowed", rows, MostRows(width)));
     if (rows < 1 || painting.height < 0 || painting.height * request.density > static_cast<float>(rows) + 1)
         throw std::runtime_error(
             fmt::format("a bitmap of {} rows for a page {} high", rows, painting.height));
@@ -302,6 +305,11 @@ int BitmapWidth(const Request& request) {
 
 int BitmapWidth(const SharedRequest& request) {
     return Width(request.viewSize, request.density);
+}
+
+int MostRows(int width) {
+    return static_cast<int>(
+        std::min<std::size_t>(Picture::maxSide, largestBitmap / 4 / static_cast<std::size_t>(width)));
 }
 
 Bytes EncodeRequest(const Request& request) {
@@ -406,11 +414,13 @@ Bytes EncodeAnswer(const Answer& answer) {
 }
 
 std::size_t LargestAnswer(const Request& request) {
-    return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
+    const int width = BitmapWidth(request);
+    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomForWords;
 }
 
 std::size_t LargestAnswer(const SharedRequest& request) {
-    return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
+    const int width = BitmapWidth(request);
+    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomForWords;
 }
 
 Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room) {

@@ -29,6 +29,9 @@ inline constexpr std::size_t mostWords = 100'000, longestWord = 4096, longestRea
 inline constexpr std::size_t largestRequest = 256 << 20;
 /// How far a length in the page may reach, in CSS pixels.
 inline constexpr float farthest = 1e6F;
+/// What a painting's bitmap may hold, besides at most `Picture::maxSide` rows: a wide view gets fewer rows.
+/// A page longer than its bitmap is cut there.
+inline constexpr std::size_t largestBitmap = 16 << 20;
 
 /// A file's body in the pieces that it arrived in: it grows without being moved, and goes to the renderer
 /// from where it lies.
@@ -63,6 +66,8 @@ using SharedRequest = BasicRequest<SharedFiles>;
 /// The pixels of the bitmap's rows for a request.
 int BitmapWidth(const Request& request);
 int BitmapWidth(const SharedRequest& request);
+/// The most rows of a bitmap `width` pixels wide, within `largestBitmap`.
+int MostRows(int width);
 
 /// One word of the page's text, which its bitmap shows: the view reads it out. Lengths are CSS pixels.
 struct Word {
@@ -76,8 +81,7 @@ struct Word {
 struct Painting {
     /// The page's height, in CSS pixels, up to what the bitmap holds.
     float height = 0;
-    /// All that the page paints, from its top, `BitmapWidth` pixels wide and at most `Picture::maxSide`
-    /// high.
+    /// All that the page paints, from its top, `BitmapWidth` pixels wide and at most `MostRows` high.
     Picture bitmap{1, 1};
     std::vector<Word> words;
 };

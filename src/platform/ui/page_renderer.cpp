@@ -755,8 +755,8 @@ Answer PageRenderer::Program::Talk(const SharedRequest& request) {
     Bytes head;
     Write(FrameRequest(request, head), deadline);
     // Room for a bitmap as high as the view, written to while the program paints.
-    const float rows =
-        std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F, float{Picture::maxSide});
+    const float rows = std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F,
+                                  static_cast<float>(MostRows(BitmapWidth(request))));
     std::vector<std::uint32_t> room(static_cast<std::size_t>(BitmapWidth(request)) *
                                     static_cast<std::size_t>(rows));
     const std::string awaited = fmt::format("to answer within {}", Seconds(m_limits.answer));

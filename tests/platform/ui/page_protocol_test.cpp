@@ -157,6 +157,22 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
 
     EXPECT_EQ(DecodeAnswer(AddWord(words(1)).bytes, request).painting->words.size(), 1U);
     EXPECT_THROW(DecodeAnswer(Bytes(LargestAnswer(request) + 1), request), std::runtime_error);
+
+    // A wide view's bitmap has fewer rows than a narrow one's.
+    const Request wide{.url = request.url, .files = request.files, .viewSize = {2048, 20}, .density = 2};
+    const auto flat = [](std::uint64_t rows) {
+        return Body()
+            .Int<std::uint8_t>(3)
+            .Float(10)
+            .U32(4096)
+            .U32(rows)
+            .U32(0x80000000U | (4096 * rows))
+            .U32(0)
+            .U32(0);
+    };
+    EXPECT_EQ(MostRows(4096), 1024);
+    EXPECT_EQ(DecodeAnswer(flat(1024).bytes, wide).painting->bitmap.Height(), 1024);
+    EXPECT_THROW(DecodeAnswer(flat(1025).bytes, wide), std::runtime_error);
 }
 
 TEST(PageProtocolTest, AMissingFilesAddressTooLongToFetchIsLeftOutAndTheRestTaken) {

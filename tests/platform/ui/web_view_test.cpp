@@ -689,7 +689,7 @@ TEST_F(WebViewTest, APaintingCostsNoMoreThanTheOneShownAndTheOneArriving) {
     files["/noise.png"] = NoisePicture(400, 1000);
     files["/tall"] = R"(<body style="margin: 0"><p style="margin: 0">news</p>
         <img src="noise.png" style="display: block; width: 200px; height: 5000px"><img src="trickle.png">)";
-    const std::size_t bitmap = std::size_t{400} * Picture::maxSide * 4;
+    const std::size_t bitmap = std::size_t{400} * PageProtocol::MostRows(400) * 4;
     const LargeBlocks blocks(bitmap / 2);
     view.Load(server.Url("/tall"));
     ASSERT_TRUE(StepUntil([&] { return !VisibleTexts().empty(); }));
@@ -702,6 +702,30 @@ TEST_F(WebViewTest, APaintingCostsNoMoreThanTheOneShownAndTheOneArriving) {
     // neither the answer as it came nor a copy of its pixels.
     EXPECT_GE(blocks.Peak(), 2 * bitmap);
     EXPECT_LT(blocks.Peak(), bitmap * 5 / 2);
+}
+
+TEST_F(WebViewTest, APageBeyondWhatABitmapMayHoldIsCutThereAndReadUpToIt) {
+    // Wider than the screen, so that its bitmap has fewer rows than a narrow one's.
+    constexpr int width = 3000;
+    auto& wide = *Show(R"({"name": "wide", "components": [{"type": "RectTransform", "anchor": [0, 0],
+                                                          "pivot": [0, 0], "size": [3000, 200]},
+                                                          {"type": "WebView"}]})")
+                      .GetComponent<WebView>();
+    wide.Show();
+    std::string page = "<body style='margin: 0; font-size: 8px; line-height: 10px'>";
+    for (int line = 0; line < 2000; ++line) page += fmt::format("<div>line {}</div>", line);
+    files["/long"] = page;
+    wide.Load(server.Url("/long"));
+    ASSERT_TRUE(StepUntil([&] { return wide.CurrentState() != WebView::State::Loading; }));
+    ASSERT_EQ(wide.CurrentState(), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre(testing::StartsWith("line 0 line 1 ")));
+
+    // At its end, the last line that the bitmap holds, and a part of it, is read, and none after.
+    Pointer::Scroll({200, 100}, 1000);
+    const float cut = static_cast<float>(PageProtocol::MostRows(width)) / wide.zoom;
+    EXPECT_THAT(
+        VisibleTexts(),
+        ElementsAre(testing::EndsWith(fmt::format(" line {}", static_cast<int>(std::ceil(cut / 10)) - 1))));
 }
 
 TEST_F(WebViewTest, ThePagesTextShowsSoonWhateverItsFilesDo) {
