@@ -4,10 +4,12 @@
 // reads a page.
 
 #include <arpa/inet.h>
+#include <cairo-ft.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <pango/pangocairo.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -122,11 +124,42 @@ void ReadyMemory() {
     for (std::size_t at = 0; at < room; at += pageSize) bytes[at] = 0;
 }
 
+/// Opens the faces of the families that text is set in, regular, bold, italic and bold italic, and keeps them
+/// open for the program's life, with their files mapped: the words of the warm-up need only those that have
+/// their characters.
+void OpenFaces() {
+    PangoFontMap* const fonts = pango_cairo_font_map_get_default();
+    PangoContext* const context = pango_font_map_create_context(fonts);
+    for (const std::string_view family : Split(TextLayout::fontFamilies, ',')) {
+        for (const PangoWeight weight : {PANGO_WEIGHT_NORMAL, PANGO_WEIGHT_BOLD}) {
+            for (const PangoStyle style : {PANGO_STYLE_NORMAL, PANGO_STYLE_ITALIC}) {
+                PangoFontDescription* const wanted = pango_font_description_new();
+                pango_font_description_set_family(wanted, std::string(Trim(family)).c_str());
+                pango_font_description_set_weight(wanted, weight);
+                pango_font_description_set_style(wanted, style);
+                pango_font_description_set_absolute_size(wanted, 16 * PANGO_SCALE);
+                // Never released: the font map shares the face with every size of it that pages take.
+                PangoFont* const font = pango_font_map_load_font(fonts, context, wanted);
+                pango_font_description_free(wanted);
+                if (!font) continue;
+                // The shaper's copy of its file, and the painter's.
+                pango_font_get_hb_font(font);
+                cairo_scaled_font_t* const painted = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+                if (painted && cairo_ft_scaled_font_lock_face(painted))
+                    cairo_ft_scaled_font_unlock_face(painted);
+            }
+        }
+    }
+    g_object_unref(context);
+}
+
 /// Finds the fonts and lays out a page before the first request, which has a time limit, and which is then
-/// answered the sooner. Its words open the faces that pages need, regular, bold, italic and bold italic, for
-/// Latin, Chinese, Japanese and Korean text: where the wall cannot confine reading to the font folders, it
-/// refuses to open any file, and these faces are all that a page then has.
+/// answered the sooner. It opens the faces that pages need, regular, bold, italic and bold italic, of the
+/// families that text is set in and, by its words, those for Chinese, Japanese and Korean text: where the
+/// wall cannot confine reading to the font folders, it refuses to open any file, and these faces are all
+/// that a page then has.
 void WarmUp() {
+    OpenFaces();
     const std::string url = "about:warm-up";
     const std::string words = "Aa 中文 かな 한글";
     const std::string page = fmt::format(

@@ -158,7 +158,8 @@ bool HasCapability(int capability) {
 /// permitted, effective and inheritable ones.
 void DropCapabilities() {
     if (HasCapability(CAP_SETPCAP)) {
-        for (int capability = 0; capability <= LastCapability(); ++capability) {
+        const int last = LastCapability();
+        for (int capability = 0; capability <= last; ++capability) {
             if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) Fail("a capability kept");
         }
     }
@@ -248,6 +249,9 @@ void FilterCalls(bool opening) {
     for (const int call : {SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(access),
                            SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
         filter.Allow(call);
+    // The font libraries' log asks whether standard error is the system's journal, or a terminal.
+    filter.Refuse(SCMP_SYS(getpeername), ENOTSOCK);
+    filter.Refuse(SCMP_SYS(ioctl), ENOTTY);
     // Each request's own processor time (main.cpp): its own soft limit on it, below the hard one.
     filter.Allow(SCMP_SYS(prlimit64), {Equals(0, 0), Equals(1, RLIMIT_CPU)});
 

@@ -2,6 +2,8 @@
 // tests' build of the renderer does what a page's comment "<!--renderer:ACT ARGUMENT-->" asks, as a renderer
 // taken over by its page might; none of it may take effect.
 
+#include "platform/ui/page_renderer.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/landlock.h>
@@ -20,7 +22,6 @@
 
 #include "pixels.h"
 #include "platform/core/text.h"
-#include "platform/ui/page_renderer.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_reader.h"
 #include "platform/ui/web_view.h"
