@@ -129,14 +129,15 @@ std::string Printable(std::string_view line) {
 
 /// What the program writes to its standard error, a pipe of its own: the launcher's log takes it a line at a
 /// time, marked as the program's and made printable, up to `mostLogged` a page, and counts and drops the
-/// rest. Whoever has the program uses it: its worker, or whoever reaps it.
+/// rest. Whoever has the program uses it: its worker, or whoever reaps it. Nothing of it throws: a line for
+/// which there is no memory is dropped.
 class ProgramLog {
 public:
     /// Of a page's log, in the launcher's, marks included.
     static constexpr std::size_t mostLogged = 64 << 10;
 
     /// Takes the pipe's end, which does not block.
-    explicit ProgramLog(int pipe) : m_pipe(pipe) {}
+    explicit ProgramLog(int pipe) : m_pipe(pipe) { m_line.reserve(longestLine); }
     ProgramLog(const ProgramLog&) = delete;
     ProgramLog& operator=(const ProgramLog&) = delete;
     ~ProgramLog() {
@@ -147,7 +148,7 @@ public:
     int Descriptor() const { return m_pipe; }
 
     /// Takes what has come, up to a bound, so that a program that writes without end holds up nothing.
-    void Drain() {
+    void Drain() noexcept {
         constexpr int mostReads = 64;
         char bytes[16 << 10];
         for (int reads = 0; m_pipe >= 0 && reads < mostReads; ++reads) {
@@ -164,12 +165,15 @@ public:
 
     /// Once a page is done: logs the line begun, and how much was dropped, and gives the next page the whole
     /// of `mostLogged`.
-    void EndPage() {
+    void EndPage() noexcept {
         Emit();
-        if (m_dropped > 0)
-            Log::Warning(
-                "the page renderer wrote {} bytes more to its log than a page may; they were dropped",
-                m_dropped);
+        try {
+            if (m_dropped > 0)
+                Log::Warning(
+                    "the page renderer wrote {} bytes more to its log than a page may; they were dropped",
+                    m_dropped);
+        } catch (const std::exception&) {
+        }
         m_logged = m_dropped = 0;
         m_full = false;
     }
@@ -178,7 +182,7 @@ private:
     /// Lines longer than this are logged in pieces.
     static constexpr std::size_t longestLine = 4 << 10;
 
-    void Take(std::string_view bytes) {
+    void Take(std::string_view bytes) noexcept {
         for (const char byte : bytes) {
             if (m_full) {
                 ++m_dropped;
@@ -191,21 +195,25 @@ private:
         }
     }
 
-    void Emit() {
+    void Emit() noexcept {
         if (m_line.empty()) return;
-        const std::string message = "page renderer: " + Printable(m_line);
-        if (m_logged + message.size() > mostLogged) {
-            m_full = true;
+        try {
+            const std::string message = "page renderer: " + Printable(m_line);
+            if (m_logged + message.size() > mostLogged) {
+                m_full = true;
+                m_dropped += m_line.size();
+            } else {
+                m_logged += message.size();
+                Log::Info("{}", message);
+            }
+        } catch (const std::exception&) {
             m_dropped += m_line.size();
-        } else {
-            m_logged += message.size();
-            Log::Info("{}", message);
         }
-        m_line.clear();
+        m_line.clear();  // keeps its room, so that taking a line never needs memory
     }
 
     int m_pipe;
-    /// As it came.
+    /// As it came, at most `longestLine`.
     std::string m_line;
     std::size_t m_logged = 0, m_dropped = 0;
     /// Whether the page has had its share, so that all else is dropped.
@@ -587,6 +595,8 @@ PageRenderer::Program::Program() {
     MoveAbove(childLog, childChannel + 1, "log");
     if (fcntl(own.number, F_SETFL, O_NONBLOCK) != 0) throw SystemError("the page renderer's channel");
     if (fcntl(logged.number, F_SETFL, O_NONBLOCK) != 0) throw SystemError("the page renderer's log");
+    m_log = std::make_unique<ProgramLog>(logged.number);
+    logged.number = -1;
     for (const int end : {own.number, child.number}) {
         setsockopt(end, SOL_SOCKET, SO_SNDBUF, &channelBuffer, sizeof channelBuffer);
         setsockopt(end, SOL_SOCKET, SO_RCVBUF, &channelBuffer, sizeof channelBuffer);
@@ -623,7 +633,6 @@ PageRenderer::Program::Program() {
         throw SystemError(fmt::format("{} cannot be started", program).c_str(), error);
     }
     channel = std::exchange(own.number, -1);
-    m_log = std::make_unique<ProgramLog>(std::exchange(logged.number, -1));
 }
 
 PageRenderer::~PageRenderer() {
