@@ -12,8 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <thread>
 
 namespace Testing {
+
+namespace {
 
 void HideLandlock() {
 #if defined(__x86_64__)
@@ -33,8 +36,18 @@ void HideLandlock() {
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     const sock_fprog filter{.len = std::size(program), .filter = program};
+    // Both for this thread alone.
     ASSERT_EQ(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), 0);
-    ASSERT_EQ(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter), 0);
+    ASSERT_EQ(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &filter), 0);
+}
+
+}  // namespace
+
+void WithoutLandlock(const std::function<void()>& start) {
+    std::thread([&] {
+        HideLandlock();
+        if (!testing::Test::HasFatalFailure()) start();
+    }).join();
 }
 
 }  // namespace Testing

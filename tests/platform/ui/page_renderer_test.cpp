@@ -147,20 +147,29 @@ struct PageRendererTest : Site, UiTest {
         return shown.CurrentState();
     }
 
-    /// In place of the first, with a renderer of its own, started now.
+    /// In place of the latest, with a renderer of its own, started now.
     WebView& NewView() {
-        view.Owner().Destroy();
+        latest->Owner().Destroy();
         Step();
-        WebView& made =
-            *Show(R"({"name": "view", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
-                 .GetComponent<WebView>();
-        made.Show();
-        return made;
+        latest = &*Show(R"({"name": "view", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
+                       .GetComponent<WebView>();
+        latest->Show();
+        return *latest;
+    }
+
+    /// The same, with a renderer started where Landlock cannot be had.
+    WebView& NewViewWithoutLandlock() {
+        std::shared_ptr<PageRenderer::Ahead> ahead;
+        WithoutLandlock([&] { ahead = std::make_shared<PageRenderer::Ahead>(); });
+        EXPECT_NE(ahead->Id(), 0);
+        GetServices().Provide<PageRenderer::Ahead>(std::move(ahead));
+        return NewView();
     }
 
     WebView& view =
         *Show(R"({"name": "view", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
              .GetComponent<WebView>();
+    WebView* latest = &view;
 };
 
 TEST_F(PageRendererTest, ANulInAPageOrStyleSheetIsReplacedAndWhatFollowsShows) {
@@ -375,17 +384,17 @@ TEST_F(PageRendererTest, WithoutLandlockItOpensNoFileAndPaintsWithTheFacesOfItsW
     ASSERT_EQ(Load(ReplaceAll(demoNotice, "全新的中文界面", "")), WebView::State::Loaded);
     ASSERT_NE(RenderScreen(), confined) << "the Chinese line painted nothing";
 
-    HideLandlock();
-    WebView& unconfined = NewView();
+    WebView* unconfined = &NewViewWithoutLandlock();
     log.Clear();
-    EXPECT_EQ(Load(unconfined, std::string(demoNotice) + bold), WebView::State::Loaded);
+    EXPECT_EQ(Load(*unconfined, std::string(demoNotice) + bold), WebView::State::Loaded);
     EXPECT_EQ(RenderScreen(), confined);
     EXPECT_THAT(RenderersLines(log),
                 ElementsAre(HasSubstr(
                     "[warning] the page renderer opens no more files: the kernel has no Landlock")));
 
     const fs::path secret = WriteFile(dataFolder / "secret.txt", "secret");
-    EXPECT_EQ(Load(unconfined, fmt::format("<!--renderer:read {}-->news", secret.string())),
+    unconfined = &NewViewWithoutLandlock();
+    EXPECT_EQ(Load(*unconfined, fmt::format("<!--renderer:read {}-->news", secret.string())),
               WebView::State::Loaded);
     EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
 }
