@@ -239,7 +239,7 @@ void FilterCalls(bool opening) {
         filter.Allow(SCMP_SYS(openat), {MaskedEquals(2, writing, 0)});
         filter.Allow(SCMP_SYS(open), {MaskedEquals(1, writing, 0)});
     } else {
-        // As a file that is not there, so that what asks goes on without it.
+        // With an error, as for a file that it may not read, so that what asks goes on without it.
         filter.Refuse(SCMP_SYS(openat), EACCES);
         filter.Refuse(SCMP_SYS(open), EACCES);
     }
