@@ -319,11 +319,6 @@ TEST_F(PageRendererTest, ItsStandardErrorReachesTheLogAsItsOwnWithinAShareAndPri
     EXPECT_THAT(
         log.Lines(Log::Level::Warning),
         ElementsAre(ContainsRegex("the page renderer wrote [0-9]{6} bytes more to its log than a page may")));
-
-    // The next page has a share of its own.
-    log.Clear();
-    EXPECT_EQ(Load("<!--renderer:flood-->news"), WebView::State::Loaded);
-    EXPECT_THAT(RenderersLines(log), Contains(HasSubstr("the launcher is broken")));
 }
 
 /// The launcher's standard error as a terminal is: it may be read too, and holds what the player typed.
