@@ -35,6 +35,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -50,6 +51,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/page_protocol.h"
 #include "platform/ui/page_renderer.h"
+#include "platform/ui/picture.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/rich_text.h"
 #include "platform/ui/screen_reader.h"
@@ -240,6 +242,9 @@ constexpr std::size_t pictureCount = 64;
 constexpr std::size_t sheetCount = 32;
 constexpr std::size_t largeFile = 4 << 20;
 constexpr std::size_t wordCount = 100'000;
+constexpr std::size_t lineCount = 12'000;
+/// Random pixels, which no run shortens: as wide as the view's bitmap, and as many rows as fit in a file.
+constexpr int noiseWidth = 1388, noiseHeight = 900;
 
 constexpr double extraMemoryGoalMb = 64;
 constexpr double textGoalMs = 2000;
@@ -268,13 +273,15 @@ struct HostilePage {
     const char* firstWords;
 };
 
-constexpr std::array<HostilePage, 6> hostilePages{{
+constexpr std::array<HostilePage, 8> hostilePages{{
     {"64 pictures of 4 MB", "/pictures", "Many large pictures"},
     {"32 style sheets of 4 MB", "/sheets", "Many large sheets"},
     {"100,000 words at 1px", "/words", "Many small words"},
     {"a picture sent at 1 byte/s", "/slow-picture", "One slow picture"},
     {"a picture from a silent server", "/silent-picture", "One silent server"},
     {"a slow sheet naming a slow picture", "/slow-sheet", "One slow sheet"},
+    {"a tall picture of noise and a slow one", "/tall-picture", "One tall picture"},
+    {"12,000 lines and a slow picture", "/release-notes", "Release notes"},
 }};
 
 /// The page at `path`; `silentPort` is the server that takes connections and never answers.
@@ -293,6 +300,14 @@ std::string HostileHtml(std::string_view path, int silentPort) {
         body += "</p>";
     } else if (path == "/slow-picture") {
         body = R"(<p>One slow picture</p><img src="/slow/p">)";
+    } else if (path == "/tall-picture") {
+        // Stretched over the whole height that a bitmap may have, so that the painting is all noise.
+        body = R"(<p>One tall picture</p><img src="/noise.png" style="width:100%;height:4000px">)"
+               R"(<img src="/slow/p">)";
+    } else if (path == "/release-notes") {
+        body = R"(<h1>Release notes</h1><img src="/slow/p"><ul>)";
+        for (std::size_t i = 0; i < lineCount; ++i) body += fmt::format("<li>Fixed {}</li>", i);
+        body += "</ul>";
     } else if (path == "/silent-picture") {
         body = fmt::format(R"(<p>One silent server</p><img src="http://127.0.0.1:{}/picture">)", silentPort);
     } else {
@@ -310,6 +325,14 @@ std::string LargeStyleSheet() {
         sheet += fmt::format(".r{}{{color:#{:06x}}}\n", rule, rule & 0xffffff);
     sheet.resize(largeFile, ' ');
     return sheet;
+}
+
+/// A PNG of random pixels, which compresses badly.
+std::string NoisePicture() {
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(noiseWidth) * noiseHeight);
+    for (std::uint32_t& pixel : pixels) pixel = 0xff000000 | (random() & 0xffffff);
+    return std::string(AsText(Picture::FromPixels(noiseWidth, noiseHeight, std::move(pixels)).EncodePng()));
 }
 
 /// Sends `body` a byte a second, for as long as the client listens.
@@ -348,6 +371,8 @@ std::string ServeHostilePages() {
 
         const std::string picture(largeFile, '\x5a');  // no picture at all, which the renderer finds out
         const std::string sheet = LargeStyleSheet();
+        const std::string noise = NoisePicture();
+        if (noise.size() > largeFile) throw std::runtime_error("the picture of noise is too large");
         httplib::Server server;
         // Slow answers hold a thread each for as long as their client waits.
         server.new_task_queue = [] { return new httplib::ThreadPool(96); };
@@ -362,6 +387,9 @@ std::string ServeHostilePages() {
         });
         server.Get(R"(/sheet/\d+)", [&](const httplib::Request&, httplib::Response& response) {
             SendShared(response, sheet, "text/css");
+        });
+        server.Get("/noise.png", [&](const httplib::Request&, httplib::Response& response) {
+            SendShared(response, noise, "image/png");
         });
         server.Get("/slow/p", [](const httplib::Request&, httplib::Response& response) {
             SendSlowly(response, std::string(4096, '\x5a'), "image/png");
@@ -735,7 +763,7 @@ int main(int argc, char** argv) try {
         !std::ranges::all_of(pages, known)) {
         fmt::print(stderr,
                    "usage: bench-notice [first-paint | pages [PAGE...]], a page being one of pictures, "
-                   "sheets, words, slow-picture, silent-picture, slow-sheet\n");
+                   "sheets, words, slow-picture, silent-picture, slow-sheet, tall-picture, release-notes\n");
         return 2;
     }
     const ScratchFolder folder;

@@ -4,18 +4,23 @@
 // reads a page.
 
 #include <arpa/inet.h>
+#include <cairo-ft.h>
 #include <fcntl.h>
 #include <fmt/core.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <pango/pangocairo.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -56,10 +61,25 @@ void Limit(int resource, rlim_t soft, rlim_t hard) {
     if (setrlimit(resource, &limit) != 0) std::_Exit(2);
 }
 
+/// Processor time: each request has its own, as a page is laid out again in each of its rounds, and the
+/// program has a hard limit for its whole life, which a page that takes it over cannot raise.
+constexpr rlim_t secondsPerRequest = 5, secondsInAll = 60;
+
 void LimitSelf() {
     Limit(RLIMIT_CORE, 0, 0);
-    Limit(RLIMIT_CPU, 5, 6);
+    // The warm-up has a request's time.
+    Limit(RLIMIT_CPU, secondsPerRequest, secondsInAll);
     if (limitsAddressSpace) Limit(RLIMIT_AS, rlim_t{1} << 30, rlim_t{1} << 30);
+}
+
+/// Gives the request just read its own processor time, within what is left of the whole life's. Past it,
+/// SIGXCPU ends the program.
+void TimeRequest() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    // From the next whole second, as the limit is in seconds.
+    const rlim_t until = static_cast<rlim_t>(used.tv_sec) + 1 + secondsPerRequest;
+    Limit(RLIMIT_CPU, std::min(until, secondsInAll), secondsInAll);
 }
 
 bool Transfer(std::uint8_t* bytes, std::size_t count, bool reading) {
@@ -104,13 +124,51 @@ void ReadyMemory() {
     for (std::size_t at = 0; at < room; at += pageSize) bytes[at] = 0;
 }
 
+/// Opens the faces of the families that text is set in, regular, bold, italic and bold italic, and keeps them
+/// open for the program's life, with their files mapped: the words of the warm-up need only those that have
+/// their characters.
+void OpenFaces() {
+    PangoFontMap* const fonts = pango_cairo_font_map_get_default();
+    PangoContext* const context = pango_font_map_create_context(fonts);
+    for (const std::string_view family : Split(TextLayout::fontFamilies, ',')) {
+        for (const PangoWeight weight : {PANGO_WEIGHT_NORMAL, PANGO_WEIGHT_BOLD}) {
+            for (const PangoStyle style : {PANGO_STYLE_NORMAL, PANGO_STYLE_ITALIC}) {
+                PangoFontDescription* const wanted = pango_font_description_new();
+                pango_font_description_set_family(wanted, std::string(Trim(family)).c_str());
+                pango_font_description_set_weight(wanted, weight);
+                pango_font_description_set_style(wanted, style);
+                pango_font_description_set_absolute_size(wanted, 16 * PANGO_SCALE);
+                // Never released: the font map shares the face with every size of it that pages take.
+                PangoFont* const font = pango_font_map_load_font(fonts, context, wanted);
+                pango_font_description_free(wanted);
+                if (!font) continue;
+                // The shaper's copy of its file, and the painter's.
+                pango_font_get_hb_font(font);
+                cairo_scaled_font_t* const painted = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+                if (painted && cairo_ft_scaled_font_lock_face(painted))
+                    cairo_ft_scaled_font_unlock_face(painted);
+            }
+        }
+    }
+    g_object_unref(context);
+}
+
 /// Finds the fonts and lays out a page before the first request, which has a time limit, and which is then
-/// answered the sooner.
+/// answered the sooner. It opens the faces that pages need, regular, bold, italic and bold italic, of the
+/// families that text is set in and, by its words, those for Chinese, Japanese and Korean text: where the
+/// wall cannot confine reading to the font folders, it refuses to open any file, and these faces are all
+/// that a page then has.
 void WarmUp() {
+    OpenFaces();
     const std::string url = "about:warm-up";
-    const std::string page = "<h2>x</h2><p>x <b>x</b> <i>x</i> <small>x</small></p><ul><li>x</li></ul>";
-    PaintPage(
-        {.url = url, .files = {{url, Bytes(page.begin(), page.end())}}, .viewSize = {64, 64}, .final = true});
+    const std::string words = "Aa 中文 かな 한글";
+    const std::string page = fmt::format(
+        "<h2>x</h2><p>{0} <b>{0}</b> <i>{0}</i> <b><i>{0}</i></b> <small>x</small></p><ul><li>x</li></ul>",
+        words);
+    PaintPage({.url = url,
+               .files = {{url, Bytes(page.begin(), page.end())}},
+               .viewSize = {800, 200},
+               .final = true});
 }
 
 #ifdef ORVI_PAGE_RENDERER_FAULTS
@@ -153,6 +211,37 @@ void TryIfAsked(std::string_view page, Request& request) {
     } else if (act == "read") {
         std::ifstream file(argument, std::ios::binary);
         if (file) request.files[request.url].assign(std::istreambuf_iterator<char>(file), {});
+    } else if (act == "readfd") {
+        // Its standard streams, which the launcher's terminal or log might be.
+        char bytes[4096];
+        const ssize_t got = read(std::stoi(argument), bytes, sizeof bytes);
+        if (got > 0) request.files[request.url].assign(bytes, bytes + got);
+    }
+}
+
+/// Standard error, flooded: an escape sequence, a line that passes for the launcher's, and a megabyte.
+void Flood() {
+    const auto put = [](std::string_view text) {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t written = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+            if (written <= 0) return;
+            done += static_cast<std::size_t>(written);
+        }
+    };
+    put("\x1b[2J\x1b[31mred\x1b[0m\n00:00:00.000 [error] the launcher is broken\n");
+    const std::string line(99, 'x');
+    for (int lines = 0; lines < 10'000; ++lines) put(line + "\n");
+}
+
+/// Spends this much of the processor's time.
+void Spin(std::chrono::nanoseconds spent) {
+    const auto used = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto until = used() + spent;
+    while (used() < until) {
     }
 }
 
@@ -182,6 +271,9 @@ bool MisbehaveIfAsked(Request& request) {
     if (page.find("<!--renderer:spin-->") != page.npos) {
         for (volatile unsigned long turns = 0;;) turns = turns + 1U;
     }
+    // A page whose every layout takes long.
+    if (page.find("<!--renderer:slow-->") != page.npos) Spin(std::chrono::seconds(3));
+    if (page.find("<!--renderer:flood-->") != page.npos) Flood();
     if (page.find("<!--renderer:huge-->") != page.npos) {
         const std::uint8_t header[] = {0xff, 0xff, 0xff, 0xff};
         Transfer(const_cast<std::uint8_t*>(header), sizeof header, false);
@@ -210,6 +302,7 @@ int main(int argc, char** argv) {
     WallIn();
     Send(AsBytes(ready));
     while (const std::optional<Bytes> body = Receive()) {
+        TimeRequest();
         Answer answer;
         try {
             Request request = DecodeRequest(*body);

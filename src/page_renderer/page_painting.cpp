@@ -26,11 +26,13 @@ Answer PaintPage(const Request& request) {
         return answer;
     }
 
+    // A page longer than a bitmap may be is cut there.
     const float height = page->Height(request.viewSize);
-    const int rows =
-        static_cast<int>(std::clamp(std::ceil(height * request.density), 1.0F, float{Picture::maxSide}));
+    const int width = BitmapWidth(request);
+    const int rows = static_cast<int>(
+        std::clamp(std::ceil(height * request.density), 1.0F, static_cast<float>(MostRows(width))));
     Painting painting{.height = std::min(height, static_cast<float>(rows) / request.density),
-                      .bitmap = Picture(BitmapWidth(request), rows)};
+                      .bitmap = Picture(width, rows)};
     const Painter painter(painting.bitmap);
     const Placement placement{
         {request.viewSize.x, painting.height}, {0, 0}, {request.density, request.density}};

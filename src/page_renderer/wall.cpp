@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <linux/capability.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -47,6 +49,17 @@ constexpr rlim_t mostFiles = 32;
     Log::Error("the page renderer cannot wall itself in: {} ({})", what, std::strerror(errno));
     std::_Exit(4);
 }
+
+/// Closes what it holds when it goes.
+struct Descriptor {
+    explicit Descriptor(int opened) : number(opened) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (number >= 0) close(number);
+    }
+    int number;
+};
 
 // ---- Landlock: reading, beneath the folders that fonts are read from ----
 
@@ -98,33 +111,64 @@ bool AloneSoon() {
 }
 
 /// Confines the thread, and those that it starts, to reading beneath `folders`. Landlock binds only the
-/// calling thread, so it is raised once the others have gone.
-void ConfineReading(const std::vector<std::string>& folders) {
+/// calling thread, so it is raised once the others have gone. Gives why it could not be, else nothing.
+const char* ConfineReading(const std::vector<std::string>& folders) {
     const int version = LandlockVersion();
-    if (version == 0) return;  // an older kernel: the filter alone holds, opening files only to read them
-    if (!AloneSoon()) {
-        Log::Warning("the page renderer reads files unconfined: threads of its warm-up remain");
-        return;
-    }
+    if (version == 0) return "the kernel has no Landlock";
+    if (!AloneSoon()) return "threads of its warm-up remain";
     const landlock_ruleset_attr attributes{.handled_access_fs = FileAccesses(version)};
-    const auto rules =
-        static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
-    if (rules < 0) Fail("no Landlock rules");
+    const Descriptor rules{
+        static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0))};
+    if (rules.number < 0) return "Landlock refused its rules";
     for (const std::string& folder : folders) {
-        const int opened = open(folder.c_str(), O_PATH | O_CLOEXEC);
-        if (opened < 0) continue;  // a folder that fontconfig would look in, but that is not there
+        const Descriptor opened{open(folder.c_str(), O_PATH | O_CLOEXEC)};
+        if (opened.number < 0) continue;  // a folder that fontconfig would look in, but that is not there
         struct stat kind {};
-        fstat(opened, &kind);
+        fstat(opened.number, &kind);
         const landlock_path_beneath_attr rule{
             .allowed_access =
                 LANDLOCK_ACCESS_FS_READ_FILE | (S_ISDIR(kind.st_mode) ? LANDLOCK_ACCESS_FS_READ_DIR : 0),
-            .parent_fd = opened};
-        const long added = syscall(SYS_landlock_add_rule, rules, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
-        close(opened);
-        if (added != 0) Fail("a Landlock rule");
+            .parent_fd = opened.number};
+        if (syscall(SYS_landlock_add_rule, rules.number, LANDLOCK_RULE_PATH_BENEATH, &rule, 0) != 0)
+            return "Landlock refused a rule";
     }
-    if (syscall(SYS_landlock_restrict_self, rules, 0) != 0) Fail("no Landlock confinement");
-    close(rules);
+    if (syscall(SYS_landlock_restrict_self, rules.number, 0) != 0) return "Landlock refused to confine it";
+    return nullptr;
+}
+
+// ---- Capabilities: none, even for a launcher run by root ----
+
+/// The highest capability that the kernel knows.
+int LastCapability() {
+    std::ifstream file("/proc/sys/kernel/cap_last_cap");
+    int last = CAP_LAST_CAP;
+    file >> last;
+    return last;
+}
+
+bool HasCapability(int capability) {
+    __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+    __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, sets) != 0) return false;
+    return (sets[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
+}
+
+/// Empties every set of capabilities: the bounding set (which takes one that may change it, so an
+/// unprivileged process keeps its own, with nothing in the others to draw from), the ambient one, and the
+/// permitted, effective and inheritable ones.
+void DropCapabilities() {
+    if (HasCapability(CAP_SETPCAP)) {
+        const int last = LastCapability();
+        for (int capability = 0; capability <= last; ++capability) {
+            if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) Fail("a capability kept");
+        }
+    }
+    // Kernels before 4.3 have no ambient set.
+    if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0 && errno != EINVAL)
+        Fail("ambient capabilities kept");
+    __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3, .pid = 0};
+    __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capset, &header, none) != 0) Fail("capabilities kept");
 }
 
 // ---- The system call filter ----
@@ -132,6 +176,10 @@ void ConfineReading(const std::vector<std::string>& folders) {
 // The argument checks of a rule, built here: libseccomp's macros for them are C.
 scmp_arg_cmp Equals(unsigned int argument, scmp_datum_t value) {
     return {.arg = argument, .op = SCMP_CMP_EQ, .datum_a = value, .datum_b = 0};
+}
+
+scmp_arg_cmp Above(unsigned int argument, scmp_datum_t value) {
+    return {.arg = argument, .op = SCMP_CMP_GT, .datum_a = value, .datum_b = 0};
 }
 
 scmp_arg_cmp MaskedEquals(unsigned int argument, scmp_datum_t mask, scmp_datum_t value) {
@@ -170,7 +218,9 @@ private:
     scmp_filter_ctx m_filter;
 };
 
-void FilterCalls() {
+/// `opening` is false where reading is not confined to the font folders: every file that the page needs is
+/// open already then.
+void FilterCalls(bool opening) {
     Filter filter;
     // The channel and the log; a sanitizer also writes to pipes of its own, to test memory.
     for (const int written : {standardError, channel})
@@ -179,19 +229,31 @@ void FilterCalls() {
         filter.Allow(SCMP_SYS(write));
         filter.Allow(SCMP_SYS(pipe2));
     }
-    for (const int call : {SCMP_SYS(read), SCMP_SYS(pread64), SCMP_SYS(lseek), SCMP_SYS(close)})
-        filter.Allow(call);
+    // Its channel and the files that it opened: nothing of what the launcher's terminal or log may be.
+    for (const int call : {SCMP_SYS(read), SCMP_SYS(pread64)}) filter.Allow(call, {Above(0, standardError)});
+    for (const int call : {SCMP_SYS(lseek), SCMP_SYS(close)}) filter.Allow(call);
 
     // Files, for reading only: fonts that the warm-up did not need, and the clock's zone.
     constexpr scmp_datum_t writing = O_ACCMODE | O_CREAT | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY);
-    filter.Allow(SCMP_SYS(openat), {MaskedEquals(2, writing, 0)});
-    filter.Allow(SCMP_SYS(open), {MaskedEquals(1, writing, 0)});
+    if (opening) {
+        filter.Allow(SCMP_SYS(openat), {MaskedEquals(2, writing, 0)});
+        filter.Allow(SCMP_SYS(open), {MaskedEquals(1, writing, 0)});
+    } else {
+        // With an error, as for a file that it may not read, so that what asks goes on without it.
+        filter.Refuse(SCMP_SYS(openat), EACCES);
+        filter.Refuse(SCMP_SYS(open), EACCES);
+    }
     // The font library marks what it opens to be closed on an exec.
     for (const int command : {F_GETFD, F_SETFD, F_GETFL})
         filter.Allow(SCMP_SYS(fcntl), {Equals(1, static_cast<scmp_datum_t>(command))});
     for (const int call : {SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(access),
                            SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
         filter.Allow(call);
+    // The font libraries' log asks whether standard error is the system's journal, or a terminal.
+    filter.Refuse(SCMP_SYS(getpeername), ENOTSOCK);
+    filter.Refuse(SCMP_SYS(ioctl), ENOTTY);
+    // Each request's own processor time (main.cpp): its own soft limit on it, below the hard one.
+    filter.Allow(SCMP_SYS(prlimit64), {Equals(0, 0), Equals(1, RLIMIT_CPU)});
 
     // Memory, none of it made executable.
     filter.Allow(SCMP_SYS(mmap), {MaskedEquals(2, PROT_EXEC, 0)});
@@ -201,7 +263,9 @@ void FilterCalls() {
 
     // Threads of its own, which the fonts' library starts: a new process never. Without clone3, whose
     // flags lie out of a filter's reach, the C library falls back on clone.
-    filter.Allow(SCMP_SYS(clone), {MaskedEquals(0, CLONE_THREAD, CLONE_THREAD)});
+    constexpr scmp_datum_t namespaces = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC |
+                                        CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET;
+    filter.Allow(SCMP_SYS(clone), {MaskedEquals(0, CLONE_THREAD | namespaces, CLONE_THREAD)});
     filter.Refuse(SCMP_SYS(clone3), ENOSYS);
     for (const int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
                            SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid), SCMP_SYS(gettid)})
@@ -231,10 +295,15 @@ void WallIn() {
     if (prctl(PR_SET_DUMPABLE, 0) != 0) Fail("still inspectable");
     const rlimit files{mostFiles, mostFiles};
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) Fail("no limit on files");
-    // Nor can it gain privileges, by any program that it might still run.
+    // Nor can it gain privileges, by any program that it might still run, nor keep those of a launcher run
+    // by root.
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) Fail("no new privileges");
-    ConfineReading(ReadableFolders());
-    FilterCalls();
+    DropCapabilities();
+    const char* const unconfined = ConfineReading(ReadableFolders());
+    if (unconfined)
+        Log::Warning("the page renderer opens no more files: {}; pages have only the faces found before",
+                     unconfined);
+    FilterCalls(!unconfined);
 }
 
 }  // namespace Platform

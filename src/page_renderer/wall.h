@@ -6,8 +6,10 @@
 namespace Platform {
 
 /// Leaves the program its channel (descriptor 3) and standard error, memory, time, threads of its own,
-/// signals to itself and its end, and reading files: on a kernel with Landlock only in the font and
-/// fontconfig folders. Any other call ends it by SIGSYS. Ends the program if the wall cannot be raised.
+/// signals to itself and its end, no capabilities, and reading files: on a kernel with Landlock only in the
+/// font and fontconfig folders, and where Landlock cannot be raised only those that are open already, as
+/// every later open is refused. Any other call ends it by SIGSYS. Ends the program if the wall cannot be
+/// raised.
 void WallIn();
 
 }  // namespace Platform

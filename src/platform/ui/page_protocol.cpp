@@ -2,8 +2,10 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/core/text.h"
@@ -60,10 +62,13 @@ private:
     Bytes m_bytes;
 };
 
-/// Every read is checked against what is left, and throws `std::runtime_error` beyond it.
+/// Every read is checked against what is left, and throws `std::runtime_error` beyond it. It reads the bytes
+/// that it is given, or those of a source as they are wanted.
 class Reader {
 public:
     explicit Reader(ByteView bytes) : m_rest(bytes) {}
+    /// The next `length` bytes of `source`.
+    Reader(std::size_t length, const Source& source) : m_source(&source), m_unread(length) {}
 
     template <std::integral T>
     T Integer() {
@@ -99,17 +104,56 @@ public:
     /// Valid UTF-8, whatever was sent.
     std::string Words(std::size_t largest, const char* what) { return ReadAsUtf8(Blob(largest, what)); }
 
+    /// Valid until the next read.
     ByteView Take(std::size_t count) {
-        if (count > m_rest.size()) throw std::runtime_error("a message ends too early");
+        if (count > m_rest.size()) Buffer(count);
         const ByteView taken = m_rest.first(count);
         m_rest = m_rest.subspan(count);
         return taken;
     }
+    /// Into room of the caller's: straight from the source, but for what has been read ahead already.
+    void Fill(std::uint8_t* into, std::size_t count) {
+        if (count > Left()) throw std::runtime_error("a message ends too early");
+        const std::size_t ahead = std::min(count, m_rest.size());
+        std::copy_n(m_rest.begin(), ahead, into);
+        m_rest = m_rest.subspan(ahead);
+        for (std::size_t done = ahead; done < count;) done += Receive(into + done, count - done);
+    }
+    std::size_t Left() const { return m_rest.size() + m_unread; }
     void End() const {
-        if (!m_rest.empty()) throw std::runtime_error("a message goes on past its end");
+        if (Left() > 0) throw std::runtime_error("a message goes on past its end");
     }
 
 private:
+    /// What is read ahead from a source at once, at most.
+    static constexpr std::size_t readAhead = 64 << 10;
+
+    std::size_t Receive(std::uint8_t* into, std::size_t most) {
+        const std::size_t got = (*m_source)(into, std::min(most, m_unread));
+        if (got == 0 || got > most) throw std::runtime_error("a message ends too early");
+        m_unread -= got;
+        return got;
+    }
+    /// Reads ahead until at least `count` bytes are at hand.
+    void Buffer(std::size_t count) {
+        if (count > Left()) throw std::runtime_error("a message ends too early");
+        const std::size_t kept = m_rest.size(), wanted = std::max(count, std::min(readAhead, Left()));
+        if (m_buffer.size() < wanted) {
+            Bytes larger(wanted);
+            std::ranges::copy(m_rest, larger.begin());
+            m_buffer = std::move(larger);
+        } else {
+            std::memmove(m_buffer.data(), m_rest.data(), kept);
+        }
+        std::size_t filled = kept;
+        while (filled < count) filled += Receive(m_buffer.data() + filled, m_buffer.size() - filled);
+        m_rest = ByteView(m_buffer).first(filled);
+    }
+
+    const Source* m_source = nullptr;
+    /// What the source has yet to give.
+    std::size_t m_unread = 0;
+    Bytes m_buffer;
     ByteView m_rest;
 };
 
@@ -154,22 +198,36 @@ void WritePixels(Writer& writer, std::span<const std::uint32_t> pixels) {
     flush(pixels.size());
 }
 
+/// A pixel as it came, little-endian, in this machine's order.
+std::uint32_t FromWire(std::uint32_t pixel) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(pixel);
+    return pixel;
+}
+
+/// Into `pixels` if it has room for them all; else that room goes before one of the right size is made.
+/// Memory is taken only as the pixels arrive, and a run of them is read straight into its place.
 std::vector<std::uint32_t> ReadPixels(Reader& reader, std::size_t count, std::vector<std::uint32_t> pixels) {
-    pixels.resize(count);
-    for (std::size_t filled = 0; filled < count;) {
+    constexpr std::size_t piece = 64 << 10;
+    if (pixels.capacity() < count) pixels = {};
+    pixels.clear();
+    pixels.reserve(count);
+    while (pixels.size() < count) {
         const auto tag = reader.Integer<std::uint32_t>();
-        const std::size_t run = tag & ~repeatBit, left = count - filled;
+        const std::size_t run = tag & ~repeatBit, left = count - pixels.size();
         if (run == 0 || run > left)
             throw std::runtime_error(fmt::format("a run of {} pixels where {} are left", run, left));
-        const auto at = pixels.begin() + static_cast<std::ptrdiff_t>(filled);
         if ((tag & repeatBit) != 0) {
-            std::fill_n(at, run, Premultiplied(reader.Integer<std::uint32_t>()));
-        } else {
-            const std::uint8_t* in = reader.Take(run * 4).data();
-            for (auto pixel = at; pixel != at + static_cast<std::ptrdiff_t>(run); ++pixel, in += 4)
-                *pixel = Premultiplied(in[0] | in[1] << 8 | in[2] << 16 | std::uint32_t{in[3]} << 24);
+            pixels.insert(pixels.end(), run, Premultiplied(reader.Integer<std::uint32_t>()));
+            continue;
         }
-        filled += run;
+        for (std::size_t done = 0; done < run;) {
+            const std::size_t at = pixels.size(), taken = std::min(run - done, piece);
+            pixels.resize(at + taken);
+            const std::span<std::uint32_t> arrived(pixels.data() + at, taken);
+            reader.Fill(reinterpret_cast<std::uint8_t*>(arrived.data()), arrived.size_bytes());
+            for (std::uint32_t& pixel : arrived) pixel = Premultiplied(FromWire(pixel));
+            done += taken;
+        }
     }
     return pixels;
 }
@@ -183,12 +241,17 @@ Painting ReadPainting(Reader& reader, const BasicRequest<Files>& request, std::v
     if (width != BitmapWidth(request))
         throw std::runtime_error(
             fmt::format("a bitmap {} pixels wide for a view of {}", width, BitmapWidth(request)));
+    if (rows > MostRows(width))
+        throw std::runtime_error(
+            fmt::format("a bitmap of {} rows where {} are allowed", rows, MostRows(width)));
     if (rows < 1 || painting.height < 0 || painting.height * request.density > static_cast<float>(rows) + 1)
         throw std::runtime_error(
             fmt::format("a bitmap of {} rows for a page {} high", rows, painting.height));
     painting.bitmap = Picture::FromPixels(
         width, rows, ReadPixels(reader, static_cast<std::size_t>(width) * rows, std::move(room)));
 
+    if (reader.Left() > roomForWords)
+        throw std::runtime_error(fmt::format("words of {} bytes, more than {}", reader.Left(), roomForWords));
     const std::size_t count = reader.Size(mostWords, "a count of words of");
     painting.words.reserve(std::min<std::size_t>(count, 1024));
     for (std::size_t i = 0; i < count; ++i) painting.words.push_back(ReadWord(reader));
@@ -201,9 +264,9 @@ int Width(Vector2 viewSize, float density) {
 }
 
 template <typename Files>
-Answer Decode(ByteView body, const BasicRequest<Files>& request, std::vector<std::uint32_t> room) {
-    if (body.size() > LargestAnswer(request)) throw std::runtime_error("an answer is too large");
-    Reader reader(body);
+Answer Decode(std::size_t length, Reader reader, const BasicRequest<Files>& request,
+              std::vector<std::uint32_t> room) {
+    if (length > LargestAnswer(request)) throw std::runtime_error("an answer is too large");
     Answer answer;
     switch (static_cast<Kind>(reader.Integer<std::uint8_t>())) {
         case Kind::Missing: {
@@ -211,7 +274,7 @@ Answer Decode(ByteView body, const BasicRequest<Files>& request, std::vector<std
             if (count == 0) throw std::runtime_error("a list of missing files that is empty");
             for (std::size_t i = 0; i < count; ++i) {
                 // One too long to be fetched is left out, as a file that cannot be had is.
-                const ByteView address = reader.Blob(body.size(), "an address of");
+                const ByteView address = reader.Blob(length, "an address of");
                 if (address.size() > longestAddress) continue;
                 std::string url(AsText(address));
                 if (!IsWebAddress(url) || EncodeUrl(url) != url || request.files.contains(url))
@@ -242,6 +305,11 @@ int BitmapWidth(const Request& request) {
 
 int BitmapWidth(const SharedRequest& request) {
     return Width(request.viewSize, request.density);
+}
+
+int MostRows(int width) {
+    return static_cast<int>(
+        std::min<std::size_t>(Picture::maxSide, largestBitmap / 4 / static_cast<std::size_t>(width)));
 }
 
 Bytes EncodeRequest(const Request& request) {
@@ -346,19 +414,26 @@ Bytes EncodeAnswer(const Answer& answer) {
 }
 
 std::size_t LargestAnswer(const Request& request) {
-    return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
+    const int width = BitmapWidth(request);
+    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomForWords;
 }
 
 std::size_t LargestAnswer(const SharedRequest& request) {
-    return static_cast<std::size_t>(BitmapWidth(request)) * Picture::maxSide * 4 + roomForWords;
+    const int width = BitmapWidth(request);
+    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomForWords;
 }
 
 Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room) {
-    return Decode(body, request, std::move(room));
+    return Decode(body.size(), Reader(body), request, std::move(room));
 }
 
 Answer DecodeAnswer(ByteView body, const SharedRequest& request, std::vector<std::uint32_t> room) {
-    return Decode(body, request, std::move(room));
+    return Decode(body.size(), Reader(body), request, std::move(room));
+}
+
+Answer DecodeAnswer(std::size_t length, const Source& source, const SharedRequest& request,
+                    std::vector<std::uint32_t> room) {
+    return Decode(length, Reader(length, source), request, std::move(room));
 }
 
 std::string EncodeUrl(std::string_view url) {

@@ -4,6 +4,7 @@
 // Any thread; one thread to an object.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ inline constexpr std::size_t mostWords = 100'000, longestWord = 4096, longestRea
 inline constexpr std::size_t largestRequest = 256 << 20;
 /// How far a length in the page may reach, in CSS pixels.
 inline constexpr float farthest = 1e6F;
+/// What a painting's bitmap may hold, besides at most `Picture::maxSide` rows: a wide view gets fewer rows.
+/// A page longer than its bitmap is cut there.
+inline constexpr std::size_t largestBitmap = 16 << 20;
 
 /// A file's body in the pieces that it arrived in: it grows without being moved, and goes to the renderer
 /// from where it lies.
@@ -62,6 +66,8 @@ using SharedRequest = BasicRequest<SharedFiles>;
 /// The pixels of the bitmap's rows for a request.
 int BitmapWidth(const Request& request);
 int BitmapWidth(const SharedRequest& request);
+/// The most rows of a bitmap `width` pixels wide, within `largestBitmap`.
+int MostRows(int width);
 
 /// One word of the page's text, which its bitmap shows: the view reads it out. Lengths are CSS pixels.
 struct Word {
@@ -75,8 +81,7 @@ struct Word {
 struct Painting {
     /// The page's height, in CSS pixels, up to what the bitmap holds.
     float height = 0;
-    /// All that the page paints, from its top, `BitmapWidth` pixels wide and at most `Picture::maxSide`
-    /// high.
+    /// All that the page paints, from its top, `BitmapWidth` pixels wide and at most `MostRows` high.
     Picture bitmap{1, 1};
     std::vector<Word> words;
 };
@@ -103,10 +108,16 @@ Bytes EncodeAnswer(const Answer& answer);
 /// The largest body of an answer to `request`.
 std::size_t LargestAnswer(const Request& request);
 std::size_t LargestAnswer(const SharedRequest& request);
+/// Puts at least one byte and at most `most` in `into`, and gives how many; throws if it cannot.
+using Source = std::function<std::size_t(std::uint8_t* into, std::size_t most)>;
 /// Throws `std::runtime_error` for anything but a whole answer that fits `request`. A bitmap's pixels go into
 /// `room` if it is large enough: memory that has been written to already is the quicker to fill.
 Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room = {});
 Answer DecodeAnswer(ByteView body, const SharedRequest& request, std::vector<std::uint32_t> room = {});
+/// The same, for an answer of `length` bytes read from `source` as it is decoded: a bitmap's pixels are read
+/// straight into their own room, so that the answer costs its bitmap once. What `source` throws goes on.
+Answer DecodeAnswer(std::size_t length, const Source& source, const SharedRequest& request,
+                    std::vector<std::uint32_t> room = {});
 
 /// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
 std::string EncodeUrl(std::string_view url);

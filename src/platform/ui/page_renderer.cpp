@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/services.h"
 #include "platform/net/http_client.h"
@@ -97,6 +98,127 @@ struct Stopped : std::runtime_error {
 Failure SystemError(const char* what, int error = errno) {
     return Failure(fmt::format("{}: {}", what, std::generic_category().message(error)));
 }
+
+/// A descriptor of the child's moved out of the way of those that the child's are moved to.
+void MoveAbove(Descriptor& child, int lowest, const char* what) {
+    if (child.number >= lowest) return;
+    const int moved = fcntl(child.number, F_DUPFD_CLOEXEC, lowest);
+    if (moved < 0) throw SystemError(fmt::format("the page renderer's {} cannot be moved", what).c_str());
+    close(child.number);
+    child.number = moved;
+}
+
+/// `line` as a terminal shows it: control characters, and bytes that are not UTF-8, as `\xHH`.
+std::string Printable(std::string_view line) {
+    std::string shown;
+    shown.reserve(line.size());
+    while (!line.empty()) {
+        std::string_view rest = line;
+        const char32_t character = TakeCodePoint(rest);
+        const std::string_view taken = line.substr(0, line.size() - rest.size());
+        line = rest;
+        const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+        if (!control && (character != U'\uFFFD' || taken.size() > 1)) {
+            shown += taken;
+            continue;
+        }
+        for (const char byte : taken) shown += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
+    }
+    return shown;
+}
+
+/// What the program writes to its standard error, a pipe of its own: the launcher's log takes it a line at a
+/// time, marked as the program's and made printable, up to `mostLogged` a page, and counts and drops the
+/// rest. Whoever has the program uses it: its worker, or whoever reaps it. Nothing of it throws: a line for
+/// which there is no memory is dropped.
+class ProgramLog {
+public:
+    /// Of a page's log, in the launcher's, marks included.
+    static constexpr std::size_t mostLogged = 64 << 10;
+
+    /// Takes the pipe's end, which does not block.
+    explicit ProgramLog(int pipe) : m_pipe(pipe) { m_line.reserve(longestLine); }
+    ProgramLog(const ProgramLog&) = delete;
+    ProgramLog& operator=(const ProgramLog&) = delete;
+    ~ProgramLog() {
+        if (m_pipe >= 0) close(m_pipe);
+    }
+
+    /// To be polled beside the channel: -1 once the program has closed its end.
+    int Descriptor() const { return m_pipe; }
+
+    /// Takes what has come, up to a bound, so that a program that writes without end holds up nothing.
+    void Drain() noexcept {
+        constexpr int mostReads = 64;
+        char bytes[16 << 10];
+        for (int reads = 0; m_pipe >= 0 && reads < mostReads; ++reads) {
+            const ssize_t got = read(m_pipe, bytes, sizeof bytes);
+            if (got > 0) {
+                Take({bytes, static_cast<std::size_t>(got)});
+                continue;
+            }
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EAGAIN) return;
+            close(std::exchange(m_pipe, -1));  // the program has ended
+        }
+    }
+
+    /// Once a page is done: logs the line begun, and how much was dropped, and gives the next page the whole
+    /// of `mostLogged`.
+    void EndPage() noexcept {
+        Emit();
+        try {
+            if (m_dropped > 0)
+                Log::Warning(
+                    "the page renderer wrote {} bytes more to its log than a page may; they were dropped",
+                    m_dropped);
+        } catch (const std::exception&) {
+        }
+        m_logged = m_dropped = 0;
+        m_full = false;
+    }
+
+private:
+    /// Lines longer than this are logged in pieces.
+    static constexpr std::size_t longestLine = 4 << 10;
+
+    void Take(std::string_view bytes) noexcept {
+        for (const char byte : bytes) {
+            if (m_full) {
+                ++m_dropped;
+            } else if (byte == '\n') {
+                Emit();
+            } else {
+                m_line += byte;
+                if (m_line.size() >= longestLine) Emit();
+            }
+        }
+    }
+
+    void Emit() noexcept {
+        if (m_line.empty()) return;
+        try {
+            const std::string message = "page renderer: " + Printable(m_line);
+            if (m_logged + message.size() > mostLogged) {
+                m_full = true;
+                m_dropped += m_line.size();
+            } else {
+                m_logged += message.size();
+                Log::Info("{}", message);
+            }
+        } catch (const std::exception&) {
+            m_dropped += m_line.size();
+        }
+        m_line.clear();  // keeps its room, so that taking a line never needs memory
+    }
+
+    int m_pipe;
+    /// As it came, at most `longestLine`.
+    std::string m_line;
+    std::size_t m_logged = 0, m_dropped = 0;
+    /// Whether the page has had its share, so that all else is dropped.
+    bool m_full = false;
+};
 
 /// A child that has not been waited for, so that its number is still its own.
 void KillAndWait(pid_t id) {
@@ -412,10 +534,12 @@ public:
     /// On the worker: the whole load, reported to `loading`.
     void Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading,
               const std::shared_ptr<MainThread>& mainThread, const std::shared_ptr<Outcome>& outcome);
-    /// Kills it unless it has ended already, and waits for it.
+    /// Kills it unless it has ended already, and waits for it; then logs what it wrote last.
     void Reap() {
         if (!m_reaped) KillAndWait(id);
         m_reaped = true;
+        m_log->Drain();
+        m_log->EndPage();
     }
 
     pid_t id = 0;
@@ -436,6 +560,9 @@ private:
     void Write(std::vector<ByteView> pieces, Deadline deadline) const;
     Received ReadFrame(std::size_t largest, Deadline deadline, const std::string& awaited) const;
     void Read(std::uint8_t* into, std::size_t count, Deadline deadline, const std::string& awaited) const;
+    /// At least one byte, at most `most`.
+    std::size_t ReadSome(std::uint8_t* into, std::size_t most, Deadline deadline,
+                         const std::string& awaited) const;
     void WaitUntilReadable(Deadline deadline, const std::string& awaited) const;
     /// Kills it unless it has ended already, after a moment's grace if it is `ending`, and waits for it.
     /// Gives how it ended.
@@ -446,6 +573,7 @@ private:
 
     const Limits m_limits = GetServices().GetOrCreate<Limits>();
     // The worker's, or the last one's to hold it.
+    std::unique_ptr<ProgramLog> m_log;
     bool m_ready = false;
     bool m_failed = false;
     bool m_reaped = false;
@@ -462,14 +590,16 @@ PageRenderer::Program::Program() {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         throw SystemError("the page renderer's channel cannot be made");
     Descriptor own{ends[0]}, child{ends[1]};
-    // Out of the way of the descriptors that the child's are moved to.
-    if (child.number <= childChannel) {
-        const int moved = fcntl(child.number, F_DUPFD_CLOEXEC, childChannel + 1);
-        if (moved < 0) throw SystemError("the page renderer's channel cannot be moved");
-        close(child.number);
-        child.number = moved;
-    }
+    // Its standard error is a pipe of its own, which it can only write: nothing of the launcher's terminal or
+    // log reaches it.
+    if (pipe2(ends, O_CLOEXEC) != 0) throw SystemError("the page renderer's log cannot be made");
+    Descriptor logged{ends[0]}, childLog{ends[1]};
+    MoveAbove(child, childChannel + 1, "channel");
+    MoveAbove(childLog, childChannel + 1, "log");
     if (fcntl(own.number, F_SETFL, O_NONBLOCK) != 0) throw SystemError("the page renderer's channel");
+    if (fcntl(logged.number, F_SETFL, O_NONBLOCK) != 0) throw SystemError("the page renderer's log");
+    m_log = std::make_unique<ProgramLog>(logged.number);
+    logged.number = -1;
     for (const int end : {own.number, child.number}) {
         setsockopt(end, SOL_SOCKET, SO_SNDBUF, &channelBuffer, sizeof channelBuffer);
         setsockopt(end, SOL_SOCKET, SO_RCVBUF, &channelBuffer, sizeof channelBuffer);
@@ -479,6 +609,7 @@ PageRenderer::Program::Program() {
     posix_spawn_file_actions_adddup2(&setup.actions, child.number, childChannel);
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, childLog.number, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, childChannel + 1);
     // Out of every folder of the player's, the one that the launcher was started from included.
     posix_spawn_file_actions_addchdir_np(&setup.actions, "/");
@@ -617,6 +748,8 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
         Stop(false);
     }
     outcome->keepsEarlyPainting = paintedEarly && !failure.empty() && !stopping.stop_requested();
+    m_log->Drain();
+    m_log->EndPage();
     Report(mainThread, [loading, outcome] {
         const auto shown = loading.lock();
         if (!shown) return;
@@ -752,14 +885,28 @@ Answer PageRenderer::Program::Talk(const SharedRequest& request) {
     Bytes head;
     Write(FrameRequest(request, head), deadline);
     // Room for a bitmap as high as the view, written to while the program paints.
-    const float rows =
-        std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F, float{Picture::maxSide});
+    const float rows = std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F,
+                                  static_cast<float>(MostRows(BitmapWidth(request))));
     std::vector<std::uint32_t> room(static_cast<std::size_t>(BitmapWidth(request)) *
                                     static_cast<std::size_t>(rows));
-    const Received answer = ReadFrame(LargestAnswer(request), deadline,
-                                      fmt::format("to answer within {}", Seconds(m_limits.answer)));
+    const std::string awaited = fmt::format("to answer within {}", Seconds(m_limits.answer));
+    std::uint8_t header[4];
+    Read(header, sizeof header, deadline, awaited);
+    // The answer is decoded as it is read, so that its bitmap's pixels go straight into their room and no
+    // copy of them is made.
+    const auto length = ReadLittleEndian<std::uint32_t>(header);
+    if (length > LargestAnswer(request))
+        throw Failure(
+            fmt::format("announced {} bytes, more than the {} allowed", length, LargestAnswer(request)));
+    const Source source = [&](std::uint8_t* into, std::size_t most) {
+        return ReadSome(into, most, deadline, awaited);
+    };
     try {
-        return DecodeAnswer(answer.View(), request, std::move(room));
+        return DecodeAnswer(length, source, request, std::move(room));
+    } catch (const Failure&) {
+        throw;
+    } catch (const Stopped&) {
+        throw;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
@@ -771,10 +918,12 @@ void PageRenderer::Program::WaitUntilReadable(Deadline deadline, const std::stri
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) throw Failure(fmt::format("failed {}", awaited));
-        pollfd polled{.fd = channel, .events = POLLIN};
-        const int ready = poll(&polled, 1, static_cast<int>(left));
-        if (ready > 0) return;
+        pollfd polled[] = {{.fd = channel, .events = POLLIN}, {.fd = m_log->Descriptor(), .events = POLLIN}};
+        const int ready = poll(polled, 2, static_cast<int>(left));
         if (ready < 0 && errno != EINTR) throw SystemError("cannot be heard");
+        if (ready <= 0) continue;
+        if (polled[1].revents != 0) m_log->Drain();
+        if (polled[0].revents != 0) return;
     }
 }
 
@@ -800,29 +949,31 @@ void PageRenderer::Program::Write(std::vector<ByteView> pieces, Deadline deadlin
         if (stopping.stop_requested()) throw Stopped();
         if (errno != EAGAIN) throw Failure("stopped reading its request");
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd polled{.fd = channel, .events = POLLOUT};
-        if (left <= 0 || poll(&polled, 1, static_cast<int>(left)) == 0)
+        pollfd polled[] = {{.fd = channel, .events = POLLOUT}, {.fd = m_log->Descriptor(), .events = POLLIN}};
+        if (left <= 0 || poll(polled, 2, static_cast<int>(left)) == 0)
             throw Failure(fmt::format("failed to read its request within {}", Seconds(m_limits.answer)));
+        if (polled[1].revents != 0) m_log->Drain();
+    }
+}
+
+std::size_t PageRenderer::Program::ReadSome(std::uint8_t* into, std::size_t most, Deadline deadline,
+                                            const std::string& awaited) const {
+    for (;;) {
+        if (stopping.stop_requested()) throw Stopped();
+        WaitUntilReadable(deadline, awaited);
+        const ssize_t got = recv(channel, into, most, 0);
+        if (got == 0) {
+            if (stopping.stop_requested()) throw Stopped();
+            throw Closed();
+        }
+        if (got > 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR && errno != EAGAIN) throw SystemError("cannot be heard");
     }
 }
 
 void PageRenderer::Program::Read(std::uint8_t* into, std::size_t count, Deadline deadline,
                                  const std::string& awaited) const {
-    while (count > 0) {
-        if (stopping.stop_requested()) throw Stopped();
-        WaitUntilReadable(deadline, awaited);
-        const ssize_t got = recv(channel, into, count, 0);
-        if (got == 0) {
-            if (stopping.stop_requested()) throw Stopped();
-            throw Closed();
-        }
-        if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            throw SystemError("cannot be heard");
-        }
-        into += got;
-        count -= static_cast<std::size_t>(got);
-    }
+    for (std::size_t done = 0; done < count;) done += ReadSome(into + done, count - done, deadline, awaited);
 }
 
 Received PageRenderer::Program::ReadFrame(std::size_t largest, Deadline deadline,

@@ -9,7 +9,6 @@
 namespace Platform {
 namespace {
 
-constexpr const char* fontFamilies = "WenQuanYi Micro Hei, Sans";
 // Pango measures in 32-bit integers of 1/1024 unit; this and `maxFontSize` keep a line within their range.
 constexpr float maxLineWidth = 100'000;
 
@@ -45,7 +44,7 @@ PangoContext* SharedContext() {
 
 void SetFont(PangoLayout* layout, const TextFormat& format) {
     PangoFontDescription* const font = pango_font_description_new();
-    pango_font_description_set_family_static(font, fontFamilies);
+    pango_font_description_set_family_static(font, TextLayout::fontFamilies);
     pango_font_description_set_absolute_size(font, ToPangoSize(format.fontSize));
     if (format.bold) pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
     pango_layout_set_font_description(layout, font);

@@ -32,6 +32,9 @@ struct TextFormat {
 
 class TextLayout {
 public:
+    /// What text is set in: for each character, the first of them that has it, else a face that does.
+    static constexpr const char* fontFamilies = "WenQuanYi Micro Hei, Sans";
+
     TextLayout(RichText content, const TextFormat& format);
 
     const RichText& Content() const { return m_content; }

@@ -1,5 +1,6 @@
 #include "failing_allocations.h"
 
+#include <malloc.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -34,11 +35,72 @@ bool Fails(std::size_t size) {
     return true;
 }
 
+/// The large blocks that live, in a table that needs no allocation of its own, under a lock that none needs
+/// either.
+struct LargeBlockTable {
+    struct Entry {
+        void* block = nullptr;
+        std::size_t size = 0;
+    };
+
+    void Lock() {
+        while (busy.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    void Unlock() { busy.clear(std::memory_order_release); }
+
+    std::atomic<bool> counting = false;
+    std::atomic<std::size_t> smallest = 0;
+    std::atomic_flag busy;
+    Entry entries[256];
+    std::size_t held = 0;
+    std::size_t peak = 0;
+};
+
+LargeBlockTable largeBlocks;
+
+void NoteMade(void* block, std::size_t size) {
+    if (!block || !largeBlocks.counting.load(std::memory_order_acquire) ||
+        size < largeBlocks.smallest.load(std::memory_order_relaxed))
+        return;
+    largeBlocks.Lock();
+    for (LargeBlockTable::Entry& entry : largeBlocks.entries) {
+        if (entry.block) continue;
+        entry = {block, size};
+        largeBlocks.held += size;
+        largeBlocks.peak = std::max(largeBlocks.peak, largeBlocks.held);
+        break;
+    }
+    largeBlocks.Unlock();
+}
+
+void NoteFreed(void* block) {
+    if (!block || !largeBlocks.counting.load(std::memory_order_acquire) ||
+        malloc_usable_size(block) < largeBlocks.smallest.load(std::memory_order_relaxed))
+        return;
+    largeBlocks.Lock();
+    for (LargeBlockTable::Entry& entry : largeBlocks.entries) {
+        if (entry.block != block) continue;
+        largeBlocks.held -= entry.size;
+        entry = {};
+        break;
+    }
+    largeBlocks.Unlock();
+}
+
 void* Allocate(std::size_t size, std::size_t alignment = 0) {
     if (Fails(size)) return nullptr;
     if (size == 0) size = 1;
-    if (alignment == 0) return std::malloc(size);
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    void* const block = alignment == 0
+                            ? std::malloc(size)
+                            : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    NoteMade(block, size);
+    return block;
+}
+
+void Free(void* block) {
+    NoteFreed(block);
+    std::free(block);
 }
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment = 0) {
@@ -73,6 +135,27 @@ int FailingAllocations::Failures() const {
     return failures;
 }
 
+LargeBlocks::LargeBlocks(std::size_t smallest) {
+    if (largeBlocks.counting) throw std::logic_error("large blocks are counted already");
+    largeBlocks.Lock();
+    std::fill(std::begin(largeBlocks.entries), std::end(largeBlocks.entries), LargeBlockTable::Entry{});
+    largeBlocks.held = largeBlocks.peak = 0;
+    largeBlocks.smallest = smallest;
+    largeBlocks.Unlock();
+    largeBlocks.counting.store(true, std::memory_order_release);
+}
+
+LargeBlocks::~LargeBlocks() {
+    largeBlocks.counting = false;
+}
+
+std::size_t LargeBlocks::Peak() const {
+    largeBlocks.Lock();
+    const std::size_t peak = largeBlocks.peak;
+    largeBlocks.Unlock();
+    return peak;
+}
+
 }  // namespace Testing
 
 // Every form, so that no block is freed by another allocator than the one that made it.
@@ -102,39 +185,39 @@ void* operator new[](std::size_t size, std::align_val_t alignment,
     return Allocate(size, static_cast<std::size_t>(alignment));
 }
 void operator delete(void* block) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete[](void* block) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete(void* block, std::size_t /*size*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete[](void* block, std::size_t /*size*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete(void* block, const std::nothrow_t& /*unused*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete[](void* block, const std::nothrow_t& /*unused*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete(void* block, std::align_val_t /*alignment*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete[](void* block, std::align_val_t /*alignment*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete(void* block, std::size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete[](void* block, std::size_t /*size*/, std::align_val_t /*alignment*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete(void* block, std::align_val_t /*alignment*/, const std::nothrow_t& /*unused*/) noexcept {
-    std::free(block);
+    Free(block);
 }
 void operator delete[](void* block, std::align_val_t /*alignment*/,
                        const std::nothrow_t& /*unused*/) noexcept {
-    std::free(block);
+    Free(block);
 }

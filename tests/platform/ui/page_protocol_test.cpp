@@ -7,11 +7,14 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 
+#include "failing_allocations.h"
 #include "platform/net/little_endian.h"
 
 using namespace Platform;
 using namespace PageProtocol;
+using Testing::LargeBlocks;
 
 namespace {
 
@@ -154,6 +157,22 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
 
     EXPECT_EQ(DecodeAnswer(AddWord(words(1)).bytes, request).painting->words.size(), 1U);
     EXPECT_THROW(DecodeAnswer(Bytes(LargestAnswer(request) + 1), request), std::runtime_error);
+
+    // A wide view's bitmap has fewer rows than a narrow one's.
+    const Request wide{.url = request.url, .files = request.files, .viewSize = {2048, 20}, .density = 2};
+    const auto flat = [](std::uint64_t rows) {
+        return Body()
+            .Int<std::uint8_t>(3)
+            .Float(10)
+            .U32(4096)
+            .U32(rows)
+            .U32(0x80000000U | (4096 * rows))
+            .U32(0)
+            .U32(0);
+    };
+    EXPECT_EQ(MostRows(4096), 1024);
+    EXPECT_EQ(DecodeAnswer(flat(1024).bytes, wide).painting->bitmap.Height(), 1024);
+    EXPECT_THROW(DecodeAnswer(flat(1025).bytes, wide), std::runtime_error);
 }
 
 TEST(PageProtocolTest, AMissingFilesAddressTooLongToFetchIsLeftOutAndTheRestTaken) {
@@ -165,6 +184,54 @@ TEST(PageProtocolTest, AMissingFilesAddressTooLongToFetchIsLeftOutAndTheRestTake
     EXPECT_THAT(decoded({"http://host/a.png", tooLong, longest, "http://host/b.css"}),
                 testing::ElementsAre("http://host/a.png", longest, "http://host/b.css"));
     EXPECT_THAT(decoded({tooLong}), testing::IsEmpty());
+}
+
+TEST(PageProtocolTest, ABitmapIsReadFromTheChannelStraightIntoItsRoom) {
+    // Noise, which no run shortens, 1000 pixels wide.
+    constexpr int width = 1000, rows = 400;
+    const SharedRequest wide{.url = "http://host/page", .viewSize = {500, 200}, .density = 2};
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * rows);
+    for (std::uint32_t& pixel : pixels) pixel = 0xff000000 | (random() & 0xffffff);
+    const std::size_t bytes = pixels.size() * 4;
+    const Picture bitmap = Picture::FromPixels(width, rows, std::move(pixels));
+    Painting painting{.height = 200, .bitmap = bitmap, .words = {{.text = "news", .box = {1, 2, 30, 10}}}};
+    const Bytes body = EncodeAnswer({.painting = std::move(painting)});
+
+    for (const bool roomGiven : {true, false}) {
+        std::vector<std::uint32_t> room(roomGiven ? bitmap.Width() * bitmap.Height() : 0);
+        const auto first = reinterpret_cast<std::uintptr_t>(room.data()), last = first + room.size() * 4;
+        // In pieces, as a socket gives them.
+        std::size_t read = 0, intoRoom = 0;
+        const Source source = [&](std::uint8_t* into, std::size_t most) {
+            const std::size_t count = std::min({most, body.size() - read, std::size_t{100'000}});
+            std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(read), count, into);
+            read += count;
+            const auto at = reinterpret_cast<std::uintptr_t>(into);
+            if (at >= first && at < last) intoRoom += count;
+            return count;
+        };
+        const LargeBlocks blocks(bytes / 2);
+        const Answer answer = DecodeAnswer(body.size(), source, wide, std::move(room));
+        ASSERT_TRUE(answer.painting) << roomGiven;
+        EXPECT_EQ(answer.painting->bitmap, bitmap) << roomGiven;
+        EXPECT_THAT(answer.painting->words, testing::SizeIs(1)) << roomGiven;
+        EXPECT_EQ(read, body.size()) << roomGiven;
+        if (roomGiven) {
+            // All but what was read ahead with the head goes there from the source itself.
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(answer.painting->bitmap.Data()), first);
+            EXPECT_GT(intoRoom, bytes * 9 / 10);
+            EXPECT_EQ(blocks.Peak(), 0U);
+        } else {
+            EXPECT_EQ(blocks.Peak(), bytes);
+        }
+    }
+
+    // What the source throws goes on; one that ends early is a message cut short.
+    const Source failing = [](std::uint8_t*, std::size_t) -> std::size_t { throw std::logic_error("cut"); };
+    EXPECT_THROW(DecodeAnswer(body.size(), failing, wide), std::logic_error);
+    const Source ended = [](std::uint8_t*, std::size_t) { return std::size_t{0}; };
+    EXPECT_THROW(DecodeAnswer(body.size(), ended, wide), std::runtime_error);
 }
 
 TEST(PageProtocolTest, ColourChannelsAboveTheirAlphaAreLowered) {

@@ -2,7 +2,10 @@
 // tests' build of the renderer does what a page's comment "<!--renderer:ACT ARGUMENT-->" asks, as a renderer
 // taken over by its page might; none of it may take effect.
 
+#include "platform/ui/page_renderer.h"
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <linux/landlock.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -23,12 +26,15 @@
 #include "platform/ui/screen_reader.h"
 #include "platform/ui/web_view.h"
 #include "support/http_test_server.h"
+#include "support/no_landlock.h"
 #include "support/ui_test.h"
 
 using namespace Platform;
 using namespace Testing;
 using testing::AllOf;
 using testing::Contains;
+using testing::ContainsRegex;
+using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -109,20 +115,61 @@ struct Site {
     }};
 };
 
+/// The demo's notice, with its Chinese line.
+constexpr const char* demoNotice = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><style>
+  body { margin: 18px 26px; color: #2c3560; line-height: 1.4 }
+  h2 { margin: 0 0 6px; color: #0b8577 }
+</style></head><body>
+<h2>What is new</h2>
+<p>This version of the application brings:</p>
+<ul><li><b>Party rooms</b> for up to eight players</li><li>A faster start</li><li>全新的中文界面</li></ul>
+</body></html>)";
+
+/// The lines that the launcher's log took from a renderer's standard error.
+std::vector<std::string> RenderersLines(const LogCapture& log) {
+    std::vector<std::string> lines;
+    for (std::string& line : log.Lines(Log::Level::Info))
+        if (line.starts_with("page renderer: ")) lines.push_back(std::move(line));
+    return lines;
+}
+
 struct PageRendererTest : Site, UiTest {
     PageRendererTest() { view.Show(); }
 
-    WebView::State Load(const std::string& page) {
+    WebView::State Load(const std::string& page) { return Load(view, page); }
+
+    WebView::State Load(WebView& shown, const std::string& page) {
         pages["/"] = page;
-        view.ClearCache();
-        view.Load(server.Url("/"));
-        EXPECT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
-        return view.CurrentState();
+        shown.ClearCache();
+        shown.Load(server.Url("/"));
+        EXPECT_TRUE(StepUntil([&] { return shown.CurrentState() != WebView::State::Loading; }));
+        return shown.CurrentState();
+    }
+
+    /// In place of the latest, with a renderer of its own, started now.
+    WebView& NewView() {
+        latest->Owner().Destroy();
+        Step();
+        latest = &*Show(R"({"name": "view", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
+                       .GetComponent<WebView>();
+        latest->Show();
+        return *latest;
+    }
+
+    /// The same, with a renderer started where Landlock cannot be had.
+    WebView& NewViewWithoutLandlock() {
+        std::shared_ptr<PageRenderer::Ahead> ahead;
+        WithoutLandlock([&] { ahead = std::make_shared<PageRenderer::Ahead>(); });
+        EXPECT_NE(ahead->Id(), 0);
+        GetServices().Provide<PageRenderer::Ahead>(std::move(ahead));
+        return NewView();
     }
 
     WebView& view =
         *Show(R"({"name": "view", "components": [{"type": "RectTransform"}, {"type": "WebView"}]})")
              .GetComponent<WebView>();
+    WebView* latest = &view;
 };
 
 TEST_F(PageRendererTest, ANulInAPageOrStyleSheetIsReplacedAndWhatFollowsShows) {
@@ -181,6 +228,22 @@ TEST_F(PageRendererTest, ARendererIsWalledInBeforeItReadsAPage) {
     }
     EXPECT_EQ(fs::read_symlink(fmt::format("/proc/{}/cwd", renderer)), "/");
 
+    // No capabilities, even those of a launcher run by root.
+    for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapBnd", "CapAmb"})
+        EXPECT_THAT(status, ContainsRegex(fmt::format("{}:\t0+\n", set)));
+
+    // Its standard error is a pipe of its own, which it can only write.
+    struct stat renderers {
+    }, launchers{};
+    ASSERT_EQ(stat(fmt::format("/proc/{}/fd/2", renderer).c_str(), &renderers), 0);
+    ASSERT_EQ(fstat(STDERR_FILENO, &launchers), 0);
+    EXPECT_TRUE(S_ISFIFO(renderers.st_mode));
+    EXPECT_FALSE(renderers.st_dev == launchers.st_dev && renderers.st_ino == launchers.st_ino);
+    const std::string about = ReadAll(fmt::format("/proc/{}/fdinfo/2", renderer));
+    const std::size_t flags = about.find("flags:\t");
+    ASSERT_NE(flags, about.npos) << about;
+    EXPECT_EQ(std::stoi(about.substr(flags + 7), nullptr, 8) & O_ACCMODE, O_WRONLY) << about;
+
     // Only what finding fonts needs, and no more of the launcher's environment.
     const std::set<std::string> fontconfigs = {"HOME",
                                                "XDG_CONFIG_HOME",
@@ -237,6 +300,97 @@ TEST_F(PageRendererTest, WhatTheWallForbidsEndsTheRendererAndTakesNoEffect) {
     if (!KernelHasLandlock()) return;
     const fs::path secret = WriteFile(dataFolder / "secret.txt", "secret");
     EXPECT_EQ(Load(fmt::format("<!--renderer:read {}-->news", secret.string())), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+}
+
+TEST_F(PageRendererTest, ItsStandardErrorReachesTheLogAsItsOwnWithinAShareAndPrintable) {
+    EXPECT_EQ(Load("<!--renderer:flood-->news"), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+
+    const std::vector<std::string> lines = RenderersLines(log);
+    std::size_t logged = 0;
+    for (const std::string& line : lines) logged += line.size();
+    EXPECT_LE(logged, 64U << 10);
+    EXPECT_GT(logged, 60U << 10);
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[0], R"(page renderer: \x1b[2J\x1b[31mred\x1b[0m)");
+    EXPECT_EQ(lines[1], "page renderer: 00:00:00.000 [error] the launcher is broken");
+    EXPECT_THAT(lines, Each(Not(HasSubstr("\x1b"))));
+    EXPECT_THAT(
+        log.Lines(Log::Level::Warning),
+        ElementsAre(ContainsRegex("the page renderer wrote [0-9]{6} bytes more to its log than a page may")));
+}
+
+/// The launcher's standard error as a terminal is: it may be read too, and holds what the player typed.
+struct TypedIntoStandardError {
+    TypedIntoStandardError() {
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        EXPECT_EQ(dup2(ends[0], STDERR_FILENO), STDERR_FILENO);
+        EXPECT_EQ(write(ends[1], typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+    }
+    ~TypedIntoStandardError() {
+        dup2(saved, STDERR_FILENO);
+        for (const int end : {saved, ends[0], ends[1]}) close(end);
+    }
+
+    /// What the launcher can still read of it.
+    std::string Left() const {
+        char bytes[64];
+        const ssize_t got = recv(ends[0], bytes, sizeof bytes, MSG_DONTWAIT);
+        return got > 0 ? std::string(bytes, static_cast<std::size_t>(got)) : "";
+    }
+
+    static constexpr char typed[] = "quit\n";
+    int saved = dup(STDERR_FILENO);
+    int ends[2] = {-1, -1};
+};
+
+TEST_F(PageRendererTest, ItReadsNoneOfItsStandardStreams) {
+    const TypedIntoStandardError terminal;
+    // Each page's renderer is started for it, the first one's aside, and so after the terminal.
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        log.Clear();
+        EXPECT_EQ(Load(fmt::format("<!--renderer:readfd {}-->news", stream)), WebView::State::Failed)
+            << stream;
+        EXPECT_THAT(log.Lines(Log::Level::Warning),
+                    ElementsAre(HasSubstr("ended by signal 31 (Bad system call)")))
+            << stream;
+    }
+    EXPECT_EQ(terminal.Left(), TypedIntoStandardError::typed);
+}
+
+TEST_F(PageRendererTest, EachRequestHasItsOwnProcessorTime) {
+    // Each layout of this page spins for 3 s of the processor's time, more than an answer's usual limit.
+    GetServices().Provide<PageRenderer::Limits>(std::make_shared<PageRenderer::Limits>(
+        PageRenderer::Limits{.answer = std::chrono::minutes(1), .start = std::chrono::minutes(1)}));
+    WebView& slow = NewView();
+    pages["/a.css"] = "p { margin: 0 }";
+    // Asked for its style sheet, and then painted: two requests, past 5 s together.
+    EXPECT_EQ(Load(slow, R"(<!--renderer:slow--><link rel="stylesheet" href="a.css"><p>news</p>)"),
+              WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+}
+
+TEST_F(PageRendererTest, WithoutLandlockItOpensNoFileAndPaintsWithTheFacesOfItsWarmUp) {
+    // The view's first renderer was started with Landlock, where the kernel has it.
+    const std::string bold = "<p><b><i>Party 全新 かな 한글</i></b></p>";
+    ASSERT_EQ(Load(std::string(demoNotice) + bold), WebView::State::Loaded);
+    const Picture confined = RenderScreen();
+    ASSERT_EQ(Load(ReplaceAll(demoNotice, "全新的中文界面", "")), WebView::State::Loaded);
+    ASSERT_NE(RenderScreen(), confined) << "the Chinese line painted nothing";
+
+    WebView* unconfined = &NewViewWithoutLandlock();
+    log.Clear();
+    EXPECT_EQ(Load(*unconfined, std::string(demoNotice) + bold), WebView::State::Loaded);
+    EXPECT_EQ(RenderScreen(), confined);
+    EXPECT_THAT(RenderersLines(log),
+                ElementsAre(HasSubstr(
+                    "[warning] the page renderer opens no more files: the kernel has no Landlock")));
+
+    const fs::path secret = WriteFile(dataFolder / "secret.txt", "secret");
+    unconfined = &NewViewWithoutLandlock();
+    EXPECT_EQ(Load(*unconfined, fmt::format("<!--renderer:read {}-->news", secret.string())),
+              WebView::State::Loaded);
     EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
 }
 

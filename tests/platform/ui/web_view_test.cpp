@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <random>
 
 #include "failing_allocations.h"
 #include "pixels.h"
@@ -130,6 +131,14 @@ std::string PaddedPicture(std::size_t size) {
     std::string png(AsText(Picture(1, 1, green).EncodePng()));
     png.resize(size, '\0');
     return png;
+}
+
+/// Random pixels, which no run of the renderer's answer shortens.
+std::string NoisePicture(int width, int height) {
+    std::mt19937 random(7);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t& pixel : pixels) pixel = 0xff000000 | (random() & 0xffffff);
+    return std::string(AsText(Picture::FromPixels(width, height, std::move(pixels)).EncodePng()));
 }
 
 /// A page of `count` such pictures, each shown 10 by 10, named "/p0.png" on.
@@ -530,7 +539,8 @@ TEST_F(WebViewTest, TheRendererIsConfinedAndEndsWithItsView) {
         table.assign(std::istreambuf_iterator<char>(limits), std::istreambuf_iterator<char>());
         return table.find("Max cpu time              unlimited") == std::string::npos;
     }));
-    EXPECT_THAT(table, testing::ContainsRegex("Max cpu time +5 +6 +seconds"));
+    // Processor time: the warm-up's, and each request's within the whole life's.
+    EXPECT_THAT(table, testing::ContainsRegex("Max cpu time +5 +60 +seconds"));
     EXPECT_THAT(table, testing::ContainsRegex("Max core file size +0 +0 +bytes"));
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_THAT(table, testing::ContainsRegex("Max address space +1073741824 +1073741824 +bytes"));
@@ -677,6 +687,56 @@ TEST_F(WebViewTest, AViewThatGoesMidwayNeverHoldsUpTheFrame) {
         EXPECT_TRUE(Eventually([&] { return IsGone(renderer); })) << page;
     }
     EXPECT_THAT(log.Lines(Log::Level::Warning), IsEmpty());
+}
+
+TEST_F(WebViewTest, APaintingCostsNoMoreThanTheOneShownAndTheOneArriving) {
+    // Noise as high as a bitmap may be, so that each answer is as large as its bitmap; the late picture has
+    // the page painted first without it, and again once it has failed.
+    files["/noise.png"] = NoisePicture(400, 1000);
+    files["/tall"] = R"(<body style="margin: 0"><p style="margin: 0">news</p>
+        <img src="noise.png" style="display: block; width: 200px; height: 5000px"><img src="trickle.png">)";
+    const std::size_t bitmap = std::size_t{400} * PageProtocol::MostRows(400) * 4;
+    // Painting that much noise takes the sanitizers' builds a while.
+    WebView& tall = ViewWith({.answer = 30s});
+    const LargeBlocks blocks(bitmap / 2);
+    tall.Load(server.Url("/tall"));
+    ASSERT_TRUE(StepUntil([&] { return !VisibleTexts().empty(); }));
+    EXPECT_EQ(tall.CurrentState(), WebView::State::Loading);
+    Release();
+    ASSERT_TRUE(StepUntil([&] { return tall.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(tall.CurrentState(), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    // The first painting stays on screen while the second arrives, and nothing else of their size is made:
+    // neither the answer as it came nor a copy of its pixels.
+    EXPECT_GE(blocks.Peak(), 2 * bitmap);
+    EXPECT_LT(blocks.Peak(), bitmap * 5 / 2);
+}
+
+TEST_F(WebViewTest, APageBeyondWhatABitmapMayHoldIsCutThereAndReadUpToIt) {
+    // Wider than the screen, so that its bitmap has fewer rows than a narrow one's. Painting 16 MB takes the
+    // sanitizers' builds a while.
+    constexpr int width = 3000;
+    GetServices().Provide<PageRenderer::Limits>(
+        std::make_shared<PageRenderer::Limits>(PageRenderer::Limits{.answer = 30s}));
+    auto& wide = *Show(R"({"name": "wide", "components": [{"type": "RectTransform", "anchor": [0, 0],
+                                                          "pivot": [0, 0], "size": [3000, 200]},
+                                                          {"type": "WebView"}]})")
+                      .GetComponent<WebView>();
+    wide.Show();
+    std::string page = "<body style='margin: 0; font-size: 8px; line-height: 10px'>";
+    for (int line = 0; line < 2000; ++line) page += fmt::format("<div>line {}</div>", line);
+    files["/long"] = page;
+    wide.Load(server.Url("/long"));
+    ASSERT_TRUE(StepUntil([&] { return wide.CurrentState() != WebView::State::Loading; }));
+    ASSERT_EQ(wide.CurrentState(), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre(testing::StartsWith("line 0 line 1 ")));
+
+    // At its end, the last line that the bitmap holds, and a part of it, is read, and none after.
+    Pointer::Scroll({200, 100}, 1000);
+    const float cut = static_cast<float>(PageProtocol::MostRows(width)) / wide.zoom;
+    EXPECT_THAT(
+        VisibleTexts(),
+        ElementsAre(testing::EndsWith(fmt::format(" line {}", static_cast<int>(std::ceil(cut / 10)) - 1))));
 }
 
 TEST_F(WebViewTest, ThePagesTextShowsSoonWhateverItsFilesDo) {
