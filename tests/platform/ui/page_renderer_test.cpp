@@ -360,9 +360,8 @@ TEST_F(PageRendererTest, ItReadsNoneOfItsStandardStreams) {
 }
 
 TEST_F(PageRendererTest, EachRequestHasItsOwnProcessorTime) {
-    // Each layout of this page spins for 3 s of the processor's time, more than an answer's usual limit.
-    GetServices().Provide<PageRenderer::Limits>(std::make_shared<PageRenderer::Limits>(
-        PageRenderer::Limits{.answer = std::chrono::minutes(1), .start = std::chrono::minutes(1)}));
+    // Each layout of this page spins for 3 s of the processor's time, more than an answer's usual limit, and
+    // less than the test's.
     WebView& slow = NewView();
     pages["/a.css"] = "p { margin: 0 }";
     // Asked for its style sheet, and then painted: two requests, past 5 s together.

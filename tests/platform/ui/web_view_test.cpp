@@ -696,15 +696,13 @@ TEST_F(WebViewTest, APaintingCostsNoMoreThanTheOneShownAndTheOneArriving) {
     files["/tall"] = R"(<body style="margin: 0"><p style="margin: 0">news</p>
         <img src="noise.png" style="display: block; width: 200px; height: 5000px"><img src="trickle.png">)";
     const std::size_t bitmap = std::size_t{400} * PageProtocol::MostRows(400) * 4;
-    // Painting that much noise takes the sanitizers' builds a while.
-    WebView& tall = ViewWith({.answer = 30s});
     const LargeBlocks blocks(bitmap / 2);
-    tall.Load(server.Url("/tall"));
+    view.Load(server.Url("/tall"));
     ASSERT_TRUE(StepUntil([&] { return !VisibleTexts().empty(); }));
-    EXPECT_EQ(tall.CurrentState(), WebView::State::Loading);
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loading);
     Release();
-    ASSERT_TRUE(StepUntil([&] { return tall.CurrentState() != WebView::State::Loading; }));
-    EXPECT_EQ(tall.CurrentState(), WebView::State::Loaded);
+    ASSERT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loaded);
     EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
     // The first painting stays on screen while the second arrives, and nothing else of their size is made:
     // neither the answer as it came nor a copy of its pixels.
@@ -713,11 +711,8 @@ TEST_F(WebViewTest, APaintingCostsNoMoreThanTheOneShownAndTheOneArriving) {
 }
 
 TEST_F(WebViewTest, APageBeyondWhatABitmapMayHoldIsCutThereAndReadUpToIt) {
-    // Wider than the screen, so that its bitmap has fewer rows than a narrow one's. Painting 16 MB takes the
-    // sanitizers' builds a while.
+    // Wider than the screen, so that its bitmap has fewer rows than a narrow one's.
     constexpr int width = 3000;
-    GetServices().Provide<PageRenderer::Limits>(
-        std::make_shared<PageRenderer::Limits>(PageRenderer::Limits{.answer = 30s}));
     auto& wide = *Show(R"({"name": "wide", "components": [{"type": "RectTransform", "anchor": [0, 0],
                                                           "pivot": [0, 0], "size": [3000, 200]},
                                                           {"type": "WebView"}]})")
