@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 namespace Testing {
 
 bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + longestWait;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(500us);  // leaves the processor to whoever is being waited for

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,7 +31,12 @@ struct ManualClock final : Platform::Clock {
     std::int64_t unixStart = 1'700'000'000;
 };
 
-/// Waits for something that another thread or process does. False after 30 real seconds.
+/// How long a test waits for what must happen before it calls it a failure: far more than anything takes
+/// here, even in a build with sanitizers on a machine that other work keeps busy many times over. Only a
+/// failing test waits it out.
+inline constexpr std::chrono::seconds longestWait{150};
+
+/// Waits for something that another thread or process does. False after `longestWait`.
 [[nodiscard]] bool Eventually(const std::function<bool()>& condition);
 
 /// The processor time that the calling thread has used, in seconds. Unlike the time on the wall, it hardly

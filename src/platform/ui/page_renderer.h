@@ -28,12 +28,13 @@ namespace Platform {
 
 class PageRenderer {
 public:
-    /// How many times longer the program takes in a build with sanitizers, taken as tenfold with
-    /// ThreadSanitizer and fourfold with AddressSanitizer: the default limits are stretched by it.
+    /// How far the default limits are stretched in a build with sanitizers, which only tests run: the
+    /// program takes some ten times longer with ThreadSanitizer and four times with AddressSanitizer, and
+    /// twice that again leaves room for a machine that other work keeps busy.
 #if defined(__SANITIZE_THREAD__)
-    static constexpr int slowdown = 10;
+    static constexpr int slowdown = 20;
 #elif defined(__SANITIZE_ADDRESS__)
-    static constexpr int slowdown = 4;
+    static constexpr int slowdown = 8;
 #else
     static constexpr int slowdown = 1;
 #endif

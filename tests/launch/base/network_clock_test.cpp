@@ -1,16 +1,9 @@
 #include "launch/base/network_clock.h"
 
-#include <fcntl.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +11,7 @@
 
 #include "devserver/udp_responder.h"
 #include "launch/base/network_time_util.h"
+#include "support/own_network.h"
 #include "support/temp_dir.h"
 #include "support/test_engine.h"
 
@@ -41,52 +35,25 @@ TimeServer AddressOf(const UdpResponder& server) {
     return {"127.0.0.1", server.Port()};
 }
 
-/// Runs `body` in a child process with a network, a user and a file system view of its own, in which
-/// names are looked up at 127.0.0.1:53, where a name server takes every question and never answers. So a
-/// look-up hangs there as it does behind a broken network, and no question leaves this machine. Gives the
-/// child's status: 0 when `body` raised no failure, 77 when the system allows no such process.
+/// Runs `body` in a network and a file system view of the test's own, in which names are looked up at
+/// 127.0.0.1:53, where a name server takes every question and never answers. So a look-up hangs there as it
+/// does behind a broken network, and no question leaves this machine. Gives the child's status, as
+/// `InNetworkOfItsOwn` does.
 int InPrivateNetworkWithSilentNameServer(const std::function<void()>& body) {
-    const pid_t child = fork();
-    if (child < 0) return 77;
-    if (child > 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    const auto write = [](const char* file, const std::string& text) {
-        const int descriptor = open(file, O_WRONLY);
-        const bool written = descriptor >= 0 && ::write(descriptor, text.data(), text.size()) ==
-                                                    static_cast<ssize_t>(text.size());
-        if (descriptor >= 0) close(descriptor);
-        return written;
-    };
-    const uid_t user = getuid();
-    const gid_t group = getgid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0) _exit(77);
-    if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", fmt::format("0 {} 1", user)) ||
-        !write("/proc/self/gid_map", fmt::format("0 {} 1", group)))
-        _exit(77);
-    // The new network has a loopback device, down.
-    const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    ifreq loopback{};
-    std::strcpy(loopback.ifr_name, "lo");
-    loopback.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
-    if (control < 0 || ioctl(control, SIOCSIFFLAGS, &loopback) != 0) _exit(77);
-    close(control);
-    // Without a resolv.conf the resolver asks 127.0.0.1 anyway.
-    if (std::filesystem::exists("/etc/resolv.conf")) {
-        const Testing::TempDir folder;
-        const auto file = Testing::WriteFile(folder / "resolv.conf", "nameserver 127.0.0.1\n");
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount(file.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
-            _exit(77);
-    }
-    {
-        const UdpResponder silentNameServer(53, [](ByteView) { return Bytes(); });
-        body();
-    }
-    _exit(testing::Test::HasFailure() ? 1 : 0);
+    return Testing::InNetworkOfItsOwn(
+        [&] {
+            // Without a resolv.conf the resolver asks 127.0.0.1 anyway.
+            if (std::filesystem::exists("/etc/resolv.conf")) {
+                const Testing::TempDir folder;
+                const auto file = Testing::WriteFile(folder / "resolv.conf", "nameserver 127.0.0.1\n");
+                if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    mount(file.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+                    _exit(77);
+            }
+            const UdpResponder silentNameServer(53, [](ByteView) { return Bytes(); });
+            body();
+        },
+        {.ownMounts = true});
 }
 
 TEST(NetworkTimeTest, ReadsTheTransmitTimeAndRejectsAnswersWithoutOne) {

@@ -1,0 +1,23 @@
+// Runs part of a test in a child process with a network of its own: its ports and addresses are seen by no
+// other process, and nothing it sends leaves this machine. The child starts single-threaded, as a namespace
+// that binds a whole process needs, so what the part needs is made inside it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Testing {
+
+struct OwnNetwork {
+    /// IPv4 addresses that the loopback device holds beside 127.0.0.1, so that a server may listen there.
+    std::vector<std::string> addresses;
+    /// A view of the file system of its own as well, in which `body` may mount what it likes.
+    bool ownMounts = false;
+};
+
+/// Runs `body` in the child, whose loopback device is up, as root or as a user of its own. Gives the child's
+/// status: 0 when `body` raised no failure, 77 when the system allows no such process (a test then skips).
+int InNetworkOfItsOwn(const std::function<void()>& body, const OwnNetwork& network = {});
+
+}  // namespace Testing
