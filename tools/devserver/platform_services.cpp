@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include "devserver/sample_notice.h"
 #include "launch/update/version_number.h"
 #include "platform/core/digest.h"
 #include "platform/core/json.h"
@@ -12,16 +13,6 @@ using httplib::Request;
 using httplib::Response;
 
 namespace {
-
-constexpr const char* sampleNotice = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><style>
-  body { margin: 18px 26px; color: #2c3560; line-height: 1.4 }
-  h2 { margin: 0 0 6px; color: #0b8577 }
-</style></head><body>
-<h2>What is new</h2>
-<p>This version of the application brings:</p>
-<ul><li><b>Party rooms</b> for up to eight players</li><li>A faster start</li><li>全新的中文界面</li></ul>
-</body></html>)";
 
 // Written apart from the launcher's own signing, so that the two check each other.
 bool IsSigned(const Request& request, const std::string& secret) {

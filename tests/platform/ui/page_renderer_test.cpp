@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 
+#include "devserver/sample_notice.h"
 #include "pixels.h"
 #include "platform/core/text.h"
 #include "platform/ui/renderer.h"
@@ -114,17 +115,6 @@ struct Site {
         });
     }};
 };
-
-/// The demo's notice, with its Chinese line.
-constexpr const char* demoNotice = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8"><style>
-  body { margin: 18px 26px; color: #2c3560; line-height: 1.4 }
-  h2 { margin: 0 0 6px; color: #0b8577 }
-</style></head><body>
-<h2>What is new</h2>
-<p>This version of the application brings:</p>
-<ul><li><b>Party rooms</b> for up to eight players</li><li>A faster start</li><li>全新的中文界面</li></ul>
-</body></html>)";
 
 /// The lines that the launcher's log took from a renderer's standard error.
 std::vector<std::string> RenderersLines(const LogCapture& log) {
@@ -373,14 +363,14 @@ TEST_F(PageRendererTest, EachRequestHasItsOwnProcessorTime) {
 TEST_F(PageRendererTest, WithoutLandlockItOpensNoFileAndPaintsWithTheFacesOfItsWarmUp) {
     // The view's first renderer was started with Landlock, where the kernel has it.
     const std::string bold = "<p><b><i>Party 全新 かな 한글</i></b></p>";
-    ASSERT_EQ(Load(std::string(demoNotice) + bold), WebView::State::Loaded);
+    ASSERT_EQ(Load(std::string(sampleNotice) + bold), WebView::State::Loaded);
     const Picture confined = RenderScreen();
-    ASSERT_EQ(Load(ReplaceAll(demoNotice, "全新的中文界面", "")), WebView::State::Loaded);
+    ASSERT_EQ(Load(ReplaceAll(sampleNotice, "全新的中文界面", "")), WebView::State::Loaded);
     ASSERT_NE(RenderScreen(), confined) << "the Chinese line painted nothing";
 
     WebView* unconfined = &NewViewWithoutLandlock();
     log.Clear();
-    EXPECT_EQ(Load(*unconfined, std::string(demoNotice) + bold), WebView::State::Loaded);
+    EXPECT_EQ(Load(*unconfined, std::string(sampleNotice) + bold), WebView::State::Loaded);
     EXPECT_EQ(RenderScreen(), confined);
     EXPECT_THAT(RenderersLines(log),
                 ElementsAre(HasSubstr(
