@@ -10,6 +10,7 @@
 #include "platform/core/json.h"
 #include "platform/core/text.h"
 #include "support/demo.h"
+#include "support/loopback.h"
 #include "support/test_engine.h"
 
 using namespace Platform;
@@ -22,14 +23,14 @@ namespace {
 /// A port of loopback that nothing uses now, for TCP or UDP.
 std::uint16_t FreePort(int type) {
     const int socket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    sockaddr_in address{
-        .sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
-    socklen_t size = sizeof address;
-    const bool bound = bind(socket, reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
-                       getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-    close(socket);
-    if (!bound) throw std::runtime_error("no free port");
-    return ntohs(address.sin_port);
+    try {
+        const std::uint16_t port = Testing::BindToLoopback(socket);
+        close(socket);
+        return port;
+    } catch (...) {
+        close(socket);
+        throw;
+    }
 }
 
 /// The commands of the README's section on publishing, in order, each as one line.

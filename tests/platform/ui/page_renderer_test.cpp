@@ -27,6 +27,7 @@
 #include "platform/ui/screen_reader.h"
 #include "platform/ui/web_view.h"
 #include "support/http_test_server.h"
+#include "support/loopback.h"
 #include "support/no_landlock.h"
 #include "support/ui_test.h"
 
@@ -70,12 +71,8 @@ bool KernelHasLandlock() {
 /// A TCP listener on loopback that nobody should reach.
 struct Listener {
     Listener() {
-        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-        socklen_t size = sizeof address;
-        EXPECT_EQ(bind(number, reinterpret_cast<sockaddr*>(&address), size), 0);
+        port = BindToLoopback(number);
         EXPECT_EQ(listen(number, 4), 0);
-        getsockname(number, reinterpret_cast<sockaddr*>(&address), &size);
-        port = ntohs(address.sin_port);
     }
     ~Listener() { close(number); }
 

@@ -28,6 +28,7 @@
 #include "platform/ui/screen_reader.h"
 #include "platform/ui/ui_frame.h"
 #include "support/http_test_server.h"
+#include "support/loopback.h"
 #include "support/ui_test.h"
 
 using namespace Platform;
@@ -167,12 +168,8 @@ int PicturesShown(const Picture& shot) {
 class HandMadeServer {
 public:
     explicit HandMadeServer(std::map<std::string, std::string> files) : m_files(std::move(files)) {
-        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-        socklen_t size = sizeof address;
-        EXPECT_EQ(bind(m_listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+        m_port = BindToLoopback(m_listener);
         EXPECT_EQ(listen(m_listener, 16), 0);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
-        m_port = ntohs(address.sin_port);
         m_accepting = std::thread([this] { Accept(); });
     }
     ~HandMadeServer() {
