@@ -1,6 +1,7 @@
 #include "platform/core/text.h"
 
 #include <cxxabi.h>
+#include <fmt/core.h>
 
 #include <bit>
 #include <cstdlib>
@@ -99,6 +100,24 @@ std::string ToHex(ByteView bytes) {
     text.reserve(bytes.size() * 2);
     for (const std::uint8_t byte : bytes) text.append({digits[byte >> 4], digits[byte & 0xF]});
     return text;
+}
+
+std::string Printable(std::string_view line) {
+    std::string shown;
+    shown.reserve(line.size());
+    while (!line.empty()) {
+        std::string_view rest = line;
+        const char32_t character = TakeCodePoint(rest);
+        const std::string_view taken = line.substr(0, line.size() - rest.size());
+        line = rest;
+        const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+        if (!control && (character != U'\uFFFD' || taken.size() > 1)) {
+            shown += taken;
+            continue;
+        }
+        for (const char byte : taken) shown += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
+    }
+    return shown;
 }
 
 std::string UrlEscape(std::string_view text) {

@@ -41,6 +41,9 @@ std::string ToUpper(std::string_view text);
 /// Two lower-case digits a byte.
 std::string ToHex(ByteView bytes);
 
+/// `line` as a terminal shows it: control characters, and bytes that are not UTF-8, as `\xHH`.
+std::string Printable(std::string_view line);
+
 /// Form escaping: a space gives "+"; reserved, control and non-ASCII bytes give "%" and lower-case digits.
 std::string UrlEscape(std::string_view text);
 
