@@ -151,7 +151,8 @@ private:
 
     /// Before each request is sent, redirects' included, on the connection that it goes over.
     static int OnConnected(Transfer* self, char* address, char* /*local*/, int /*port*/, int /*localPort*/) {
-        if (MayReach(self->m_query.reach, SpaceOf(address))) return CURL_PREREQFUNC_OK;
+        const std::optional<AddressSpace> target = SpaceOfTarget(address);
+        if (target && MayReach(self->m_query.reach, *target)) return CURL_PREREQFUNC_OK;
         try {
             self->m_reply.error = fmt::format(
                 "{} lies further inside the player's networks than this exchange may reach", address);

@@ -6,6 +6,98 @@
 #include <algorithm>
 
 namespace Platform {
+namespace {
+
+using Bytes16 = std::array<std::uint8_t, 16>;
+
+/// What a range of addresses stands for. `carried` is where an IPv4 address lies inside an IPv6 one, whose
+/// space it then takes; `space` is the least it counts as.
+struct Range {
+    Bytes16 prefix;
+    int length;
+    AddressSpace space;
+    int carried = -1;
+};
+
+constexpr Bytes16 V4(std::uint8_t a, std::uint8_t b = 0, std::uint8_t c = 0, std::uint8_t d = 0) {
+    return {a, b, c, d};
+}
+constexpr Bytes16 V6(std::uint16_t a, std::uint16_t b = 0, std::uint16_t c = 0, std::uint16_t d = 0,
+                     std::uint16_t e = 0, std::uint16_t f = 0) {
+    Bytes16 bytes{};
+    const std::uint16_t groups[] = {a, b, c, d, e, f};
+    for (int i = 0; i < 6; ++i) {
+        bytes[2 * i] = static_cast<std::uint8_t>(groups[i] >> 8);
+        bytes[2 * i + 1] = static_cast<std::uint8_t>(groups[i]);
+    }
+    return bytes;
+}
+
+using enum AddressSpace;
+
+// From the registries of special-purpose addresses: whatever is not reachable from anywhere on the internet
+// lies in somebody's own network, and so counts as private at least. So do the anycast blocks, as they are
+// answered by the nearest server, which may be the player's own router (port control, relays, AS112), and
+// the blocks kept for documentation and benchmarking, which local proxies hand out as stand-ins for names.
+// Everything else is public.
+constexpr Range v4Ranges[] = {
+    {V4(0), 8, Local},  // "this network": 0.0.0.0 reaches this machine
+    {V4(127), 8, Local},
+    {V4(10), 8, Private},
+    {V4(100, 64), 10, Private},  // the carriers' shared space
+    {V4(169, 254), 16, Private},
+    {V4(172, 16), 12, Private},
+    {V4(192, 0, 0), 24, Private},     // protocol assignments
+    {V4(192, 0, 2), 24, Private},     // documentation
+    {V4(192, 31, 196), 24, Private},  // AS112
+    {V4(192, 52, 193), 24, Private},  // multicast relays
+    {V4(192, 88, 99), 24, Private},   // 6to4 relays
+    {V4(192, 168), 16, Private},
+    {V4(192, 175, 48), 24, Private},  // AS112
+    {V4(198, 18), 15, Private},       // benchmarking
+    {V4(198, 51, 100), 24, Private},  // documentation
+    {V4(203, 0, 113), 24, Private},   // documentation
+    {V4(224), 4, Private},            // multicast
+    {V4(240), 4, Private},            // reserved, and the broadcast address
+};
+
+constexpr Range v6Ranges[] = {
+    {V6(0, 0, 0, 0, 0, 0xffff), 96, Public, 12},  // IPv4 mapped
+    {V6(0, 0, 0, 0, 0xffff), 96, Public, 12},     // IPv4 translated
+    {V6(0), 96, Public, 12},                      // IPv4 compatible, and so "::" and "::1" take 0/8's
+    {V6(0x64, 0xff9b), 96, Public, 12},           // the translators' well-known prefix
+    {V6(0x100), 63, Private},                     // discard, and the dummy prefix after it
+    {V6(0x2001), 23, Private},         // protocol assignments: Teredo, anycasts, benchmarking, identifiers
+    {V6(0x2001, 0xdb8), 32, Private},  // documentation
+    {V6(0x2002), 16, Public, 2},       // 6to4
+    {V6(0x2620, 0x4f, 0x8000), 48, Private},  // AS112
+    {V6(0x3fff), 20, Private},                // documentation
+    {V6(0x5f00), 16, Private},                // segment routing
+    {V6(0xfc00), 7, Private},                 // unique local
+    {V6(0xfe80), 10, Private},                // link-local
+    {V6(0xfec0), 10, Private},                // site-local, given up on but still routed by some
+    {V6(0xff00), 8, Private},                 // multicast
+};
+
+bool Within(const Bytes16& address, const Range& range) {
+    const int whole = range.length / 8, rest = range.length % 8;
+    if (!std::equal(range.prefix.begin(), range.prefix.begin() + whole, address.begin())) return false;
+    const auto mask = static_cast<std::uint8_t>(0xff00 >> rest);
+    return rest == 0 || (address[whole] & mask) == (range.prefix[whole] & mask);
+}
+
+AddressSpace SpaceOfV4(const Bytes16& address) {
+    for (const Range& range : v4Ranges) {
+        if (Within(address, range)) return range.space;
+    }
+    return Public;
+}
+
+AddressSpace Carried(const Bytes16& address, int at) {
+    return SpaceOfV4(V4(address[at], address[at + 1], address[at + 2], address[at + 3]));
+}
+
+}  // namespace
 
 std::optional<IPEndPoint> IPEndPoint::Parse(std::string_view host, std::uint16_t port) {
     if (host.find('\0') != std::string_view::npos) return std::nullopt;
@@ -24,30 +116,38 @@ std::string IPEndPoint::ToString() const {
 }
 
 AddressSpace SpaceOf(const IPEndPoint& address) {
-    const auto& bytes = address.address;
-    std::array<std::uint8_t, 4> v4{bytes[0], bytes[1], bytes[2], bytes[3]};
-    if (address.isV6) {
-        static constexpr std::array<std::uint8_t, 12> mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-        if (!std::equal(mapped.begin(), mapped.end(), bytes.begin())) {
-            static constexpr std::array<std::uint8_t, 16> none{},
-                loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-            if (bytes == none || bytes == loopback) return AddressSpace::Local;
-            if ((bytes[0] & 0xfe) == 0xfc || (bytes[0] == 0xfe && (bytes[1] & 0xc0) == 0x80))
-                return AddressSpace::Private;
-            return AddressSpace::Public;
+    const Bytes16& bytes = address.address;
+    if (!address.isV6) return SpaceOfV4(bytes);
+    static constexpr Range localTranslation{V6(0x64, 0xff9b, 1), 48, Public};
+    if (Within(bytes, localTranslation)) {
+        // Where the IPv4 address lies depends on the length of the prefix, which only the network knows:
+        // each place that a prefix within this one may put it counts, but for what lands in 0/8, which no
+        // translator goes to (and where the zeros of a longer or shorter prefix land).
+        static constexpr std::array<std::array<int, 4>, 4> places{
+            {{6, 7, 9, 10}, {7, 9, 10, 11}, {9, 10, 11, 12}, {12, 13, 14, 15}}};
+        std::optional<AddressSpace> space;
+        for (const auto& at : places) {
+            const Bytes16 carried = V4(bytes[at[0]], bytes[at[1]], bytes[at[2]], bytes[at[3]]);
+            if (carried[0] != 0) space = std::max(space.value_or(Public), SpaceOfV4(carried));
         }
-        v4 = {bytes[12], bytes[13], bytes[14], bytes[15]};
+        return space.value_or(Local);
     }
-    if (v4[0] == 127 || v4[0] == 0) return AddressSpace::Local;
-    if (v4[0] == 10 || (v4[0] == 172 && (v4[1] & 0xf0) == 16) || (v4[0] == 192 && v4[1] == 168) ||
-        (v4[0] == 100 && (v4[1] & 0xc0) == 64) || (v4[0] == 169 && v4[1] == 254))
-        return AddressSpace::Private;
-    return AddressSpace::Public;
+    for (const Range& range : v6Ranges) {
+        if (Within(bytes, range))
+            return range.carried < 0 ? range.space : std::max(range.space, Carried(bytes, range.carried));
+    }
+    return Public;
 }
 
 AddressSpace SpaceOf(std::string_view address) {
     const std::optional<IPEndPoint> parsed = IPEndPoint::Parse(address.substr(0, address.find('%')), 0);
-    return parsed ? SpaceOf(*parsed) : AddressSpace::Local;
+    return parsed ? SpaceOf(*parsed) : Public;
+}
+
+std::optional<AddressSpace> SpaceOfTarget(std::string_view address) {
+    const std::optional<IPEndPoint> parsed = IPEndPoint::Parse(address.substr(0, address.find('%')), 0);
+    if (!parsed) return std::nullopt;
+    return SpaceOf(*parsed);
 }
 
 }  // namespace Platform

@@ -30,18 +30,27 @@ struct IPEndPoint {
 /// networks, one on the home network nothing of this machine.
 enum class AddressSpace : std::uint8_t {
     Public,
-    /// The home or company network: private ranges (10/8, 172.16/12, 192.168/16, fc00::/7), the carriers'
-    /// shared one (100.64/10) and link-local ones (169.254/16, fe80::/10).
+    /// Whatever the internet cannot reach: the home or company network's ranges (10/8, 172.16/12,
+    /// 192.168/16, fc00::/7, fec0::/10), the carriers' shared one (100.64/10), link-local ones (169.254/16,
+    /// fe80::/10), and the other blocks that the registries of special-purpose addresses keep off the
+    /// internet or answer from the nearest server (198.18/15, 192.0.0/24, documentation, multicast, 240/4,
+    /// 2001::/23, ...).
     Private,
     /// This machine: loopback, and the unspecified address, which reaches it too.
     Local,
 };
 
-/// An IPv4 address mapped into IPv6 counts as that IPv4 address.
+/// By the address alone. An IPv6 address that carries an IPv4 one (mapped, compatible, translated, NAT64's
+/// prefixes, 6to4) counts as that IPv4 address, or as private if its block alone is.
 AddressSpace SpaceOf(const IPEndPoint& address);
 /// The same for an address in numbers, as `IPEndPoint::Parse` reads it, perhaps with an IPv6 zone after
-/// "%". Anything else counts as `Local`, the space that is kept closest.
+/// "%": what an exchange came from, which decides what may be reached from there. Anything else counts as
+/// `Public`, which reaches least.
 AddressSpace SpaceOf(std::string_view address);
+/// Where a connection to an address in numbers leads: as `SpaceOf`, except that the machine's own
+/// addresses, on any of its interfaces, count as `Local`. Nothing for anything else, which nothing may
+/// reach. Any thread; it asks the system for its addresses at most once a second.
+std::optional<AddressSpace> SpaceOfTarget(std::string_view address);
 /// Whether what is in `from` may reach `target`.
 constexpr bool MayReach(AddressSpace from, AddressSpace target) {
     return target <= from;

@@ -86,7 +86,7 @@ TEST_F(HttpTest, AnExchangeConnectsOnlyWithinItsReachAndSaysWhereItConnected) {
     EXPECT_EQ(asked, 1);
 }
 
-TEST(AddressSpaceTest, LoopbackAndUnspecifiedAreLocalPrivateAndLinkLocalRangesArePrivate) {
+TEST(AddressSpaceTest, LoopbackIsLocalAndWhatTheInternetCannotReachIsPrivate) {
     const std::pair<const char*, AddressSpace> cases[] = {
         {"127.0.0.1", AddressSpace::Local},
         {"127.255.0.9", AddressSpace::Local},
@@ -109,7 +109,6 @@ TEST(AddressSpaceTest, LoopbackAndUnspecifiedAreLocalPrivateAndLinkLocalRangesAr
         {"febf::1", AddressSpace::Private},
         {"::ffff:10.0.0.1", AddressSpace::Private},
         {"::ffff:192.168.0.1", AddressSpace::Private},
-        {"203.0.113.7", AddressSpace::Public},
         {"8.8.8.8", AddressSpace::Public},
         {"172.15.255.255", AddressSpace::Public},
         {"172.32.0.0", AddressSpace::Public},
@@ -117,15 +116,59 @@ TEST(AddressSpaceTest, LoopbackAndUnspecifiedAreLocalPrivateAndLinkLocalRangesAr
         {"100.128.0.0", AddressSpace::Public},
         {"192.169.0.1", AddressSpace::Public},
         {"128.0.0.1", AddressSpace::Public},
-        {"2001:db8::1", AddressSpace::Public},
-        {"fec0::1", AddressSpace::Public},
-        {"::2", AddressSpace::Public},
+        {"2a00::1", AddressSpace::Public},
         {"::ffff:8.8.8.8", AddressSpace::Public},
-        {"::127.0.0.1", AddressSpace::Public},
-        {"not an address", AddressSpace::Local},
-        {"", AddressSpace::Local},
+        // Blocks that the internet does not reach, or that the nearest server answers.
+        {"198.18.0.1", AddressSpace::Private},
+        {"198.19.255.255", AddressSpace::Private},
+        {"198.20.0.0", AddressSpace::Public},
+        {"192.0.0.9", AddressSpace::Private},
+        {"192.0.2.1", AddressSpace::Private},
+        {"203.0.113.7", AddressSpace::Private},
+        {"192.88.99.1", AddressSpace::Private},
+        {"192.175.48.1", AddressSpace::Private},
+        {"224.0.0.1", AddressSpace::Private},
+        {"240.0.0.1", AddressSpace::Private},
+        {"255.255.255.255", AddressSpace::Private},
+        {"0.1.2.3", AddressSpace::Local},
+        {"fec0::1", AddressSpace::Private},
+        {"feff::1", AddressSpace::Private},
+        {"ff02::1", AddressSpace::Private},
+        {"2001:db8::1", AddressSpace::Private},
+        {"2001::1", AddressSpace::Private},
+        {"2001:1ff::1", AddressSpace::Private},
+        {"2001:200::1", AddressSpace::Public},
+        {"100::1", AddressSpace::Private},
+        {"100:0:0:1::1", AddressSpace::Private},
+        {"100:0:0:2::1", AddressSpace::Public},
+        {"3fff::1", AddressSpace::Private},
+        {"5f00::1", AddressSpace::Private},
+        // IPv6 addresses that carry an IPv4 one, and take its space.
+        {"::127.0.0.1", AddressSpace::Local},
+        {"::2", AddressSpace::Local},
+        {"::8.8.8.8", AddressSpace::Public},
+        {"::ffff:0:192.168.1.1", AddressSpace::Private},
+        {"64:ff9b::192.168.1.1", AddressSpace::Private},
+        {"64:ff9b::127.0.0.1", AddressSpace::Local},
+        {"64:ff9b::8.8.8.8", AddressSpace::Public},
+        {"64:ff9b:1::8.8.8.8", AddressSpace::Public},
+        {"64:ff9b:1::192.168.1.1", AddressSpace::Private},
+        {"64:ff9b:1:808:8:800::", AddressSpace::Public},
+        {"64:ff9b:1:c0a8:1:100::", AddressSpace::Private},
+        {"64:ff9b:1:7f00:1::", AddressSpace::Local},
+        {"64:ff9b:1:0:7f:0:100::", AddressSpace::Local},
+        {"2002:c0a8:101::1", AddressSpace::Private},
+        {"2002:7f00:1::1", AddressSpace::Local},
+        {"2002:808:808::1", AddressSpace::Public},
+        // What an exchange came from, when it cannot be read: the space that reaches least.
+        {"not an address", AddressSpace::Public},
+        {"", AddressSpace::Public},
     };
     for (const auto& [address, space] : cases) EXPECT_EQ(SpaceOf(address), space) << address;
+    // As the target of a connection, what cannot be read is reached by nothing.
+    EXPECT_EQ(SpaceOfTarget("not an address"), std::nullopt);
+    EXPECT_EQ(SpaceOfTarget(""), std::nullopt);
+    EXPECT_EQ(SpaceOfTarget("fe80::1%eth0"), AddressSpace::Private);
 }
 
 TEST_F(HttpTest, FailuresComeWithTheirReason) {

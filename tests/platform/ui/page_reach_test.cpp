@@ -16,7 +16,8 @@ using namespace Testing;
 
 namespace {
 
-constexpr const char* publicAddress = "203.0.113.7";
+// Any address that the internet reaches: inside the test's own network it leads nowhere else.
+constexpr const char* publicAddress = "1.2.3.7";
 
 /// Serves on `host` what it is given, and redirects "/hop…" to the address after "?to=". Counts the
 /// requests by path.
