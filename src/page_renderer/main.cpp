@@ -13,13 +13,17 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -31,6 +35,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text.h"
 #include "platform/net/little_endian.h"
+#include "platform/ui/page_renderer.h"
 #include "platform/ui/text_layout.h"
 
 using namespace Platform;
@@ -62,8 +67,9 @@ void Limit(int resource, rlim_t soft, rlim_t hard) {
 }
 
 /// Processor time: each request has its own, as a page is laid out again in each of its rounds, and the
-/// program has a hard limit for its whole life, which a page that takes it over cannot raise.
-constexpr rlim_t secondsPerRequest = 5, secondsInAll = 60;
+/// program has a hard limit for its whole life, which a page that takes it over cannot raise. Stretched as
+/// far as the launcher's own limits in the sanitizers' builds.
+constexpr rlim_t secondsPerRequest = 5 * PageRenderer::slowdown, secondsInAll = 60 * PageRenderer::slowdown;
 
 void LimitSelf() {
     Limit(RLIMIT_CORE, 0, 0);
@@ -212,10 +218,21 @@ void TryIfAsked(std::string_view page, Request& request) {
         std::ifstream file(argument, std::ios::binary);
         if (file) request.files[request.url].assign(std::istreambuf_iterator<char>(file), {});
     } else if (act == "readfd") {
-        // Its standard streams, which the launcher's terminal or log might be.
+        // Its standard streams, which the launcher's terminal or log might be, by any 64-bit number.
         char bytes[4096];
-        const ssize_t got = read(std::stoi(argument), bytes, sizeof bytes);
+        const long got = syscall(SYS_read, std::stoull(argument), bytes, sizeof bytes);
         if (got > 0) request.files[request.url].assign(bytes, bytes + got);
+    } else if (act == "cpuclock") {
+        // How much of the processor's time another process has used: the clock's number encodes its id.
+        timespec used{};
+        (void)clock_gettime(static_cast<clockid_t>((~std::stoi(argument) << 3) | 2), &used);
+    } else if (act == "stat") {
+        // Whether a file is there, and its size, shown as the page.
+        struct stat about {};
+        const std::string shown = stat(argument.c_str(), &about) == 0
+                                      ? fmt::format("stat: size {}", about.st_size)
+                                      : fmt::format("stat: {}", std::strerror(errno));
+        request.files[request.url].assign(shown.begin(), shown.end());
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,16 +175,34 @@ void DropCapabilities() {
 // ---- The system call filter ----
 
 // The argument checks of a rule, built here: libseccomp's macros for them are C.
-scmp_arg_cmp Equals(unsigned int argument, scmp_datum_t value) {
-    return {.arg = argument, .op = SCMP_CMP_EQ, .datum_a = value, .datum_b = 0};
-}
-
-scmp_arg_cmp Above(unsigned int argument, scmp_datum_t value) {
-    return {.arg = argument, .op = SCMP_CMP_GT, .datum_a = value, .datum_b = 0};
-}
-
 scmp_arg_cmp MaskedEquals(unsigned int argument, scmp_datum_t mask, scmp_datum_t value) {
     return {.arg = argument, .op = SCMP_CMP_MASKED_EQ, .datum_a = mask, .datum_b = value};
+}
+
+/// The kernel takes a descriptor, a process, a clock or a resource as a 32-bit number, whatever the upper
+/// half of the register holds: a check on all 64 bits would let 2^32 pass for descriptor 0. These compare
+/// the lower half alone, as the mask leaves the upper one out.
+constexpr scmp_datum_t lower = 0xffff'ffff;
+
+scmp_arg_cmp Is(unsigned int argument, std::uint32_t value) {
+    return MaskedEquals(argument, lower, value);
+}
+
+/// Each of these alone, in rules of their own, admits exactly the 32-bit numbers above 2: 3, and those with
+/// any bit from 2 up.
+std::vector<scmp_arg_cmp> AboveTwo(unsigned int argument) {
+    std::vector<scmp_arg_cmp> each{Is(argument, 3)};
+    for (int bit = 2; bit < 32; ++bit) {
+        const scmp_datum_t set = scmp_datum_t{1} << bit;
+        each.push_back(MaskedEquals(argument, set, set));
+    }
+    return each;
+}
+
+/// A clock by its number: the negative ones name another process's or thread's processor clock by its id,
+/// or a device's by its descriptor.
+scmp_arg_cmp SystemClock(unsigned int argument) {
+    return MaskedEquals(argument, scmp_datum_t{1} << 31, 0);
 }
 
 class Filter {
@@ -223,14 +242,15 @@ private:
 void FilterCalls(bool opening) {
     Filter filter;
     // The channel and the log; a sanitizer also writes to pipes of its own, to test memory.
-    for (const int written : {standardError, channel})
-        filter.Allow(SCMP_SYS(write), {Equals(0, static_cast<scmp_datum_t>(written))});
+    for (const int written : {standardError, channel}) filter.Allow(SCMP_SYS(write), {Is(0, written)});
     if (sanitized) {
         filter.Allow(SCMP_SYS(write));
         filter.Allow(SCMP_SYS(pipe2));
     }
     // Its channel and the files that it opened: nothing of what the launcher's terminal or log may be.
-    for (const int call : {SCMP_SYS(read), SCMP_SYS(pread64)}) filter.Allow(call, {Above(0, standardError)});
+    for (const int call : {SCMP_SYS(read), SCMP_SYS(pread64)}) {
+        for (const scmp_arg_cmp& above : AboveTwo(0)) filter.Allow(call, {above});
+    }
     for (const int call : {SCMP_SYS(lseek), SCMP_SYS(close)}) filter.Allow(call);
 
     // Files, for reading only: fonts that the warm-up did not need, and the clock's zone.
@@ -244,16 +264,19 @@ void FilterCalls(bool opening) {
         filter.Refuse(SCMP_SYS(open), EACCES);
     }
     // The font library marks what it opens to be closed on an exec.
-    for (const int command : {F_GETFD, F_SETFD, F_GETFL})
-        filter.Allow(SCMP_SYS(fcntl), {Equals(1, static_cast<scmp_datum_t>(command))});
-    for (const int call : {SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(access),
-                           SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
-        filter.Allow(call);
+    for (const int command : {F_GETFD, F_SETFD, F_GETFL}) filter.Allow(SCMP_SYS(fcntl), {Is(1, command)});
+    // What it has open. The C library's `fstat` is `newfstatat` on an empty path, which a filter cannot tell
+    // from a path's. The calls that only ask about a path are refused, as for a file that is not there, so
+    // that what asks goes on without it.
+    for (const int call : {SCMP_SYS(fstat), SCMP_SYS(newfstatat)}) filter.Allow(call);
+    for (const int call : {SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
+        filter.Refuse(call, ENOENT);
+    filter.Refuse(SCMP_SYS(statx), ENOSYS);
     // The font libraries' log asks whether standard error is the system's journal, or a terminal.
     filter.Refuse(SCMP_SYS(getpeername), ENOTSOCK);
     filter.Refuse(SCMP_SYS(ioctl), ENOTTY);
     // Each request's own processor time (main.cpp): its own soft limit on it, below the hard one.
-    filter.Allow(SCMP_SYS(prlimit64), {Equals(0, 0), Equals(1, RLIMIT_CPU)});
+    filter.Allow(SCMP_SYS(prlimit64), {Is(0, 0), Is(1, RLIMIT_CPU)});
 
     // Memory, none of it made executable.
     filter.Allow(SCMP_SYS(mmap), {MaskedEquals(2, PROT_EXEC, 0)});
@@ -268,19 +291,28 @@ void FilterCalls(bool opening) {
     filter.Allow(SCMP_SYS(clone), {MaskedEquals(0, CLONE_THREAD | namespaces, CLONE_THREAD)});
     filter.Refuse(SCMP_SYS(clone3), ENOSYS);
     for (const int call : {SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
-                           SCMP_SYS(sched_getaffinity), SCMP_SYS(getpid), SCMP_SYS(gettid)})
+                           SCMP_SYS(getpid), SCMP_SYS(gettid)})
         filter.Allow(call);
+    // Which processors it may run on, for itself only: on any process it would tell which exist. A
+    // sanitizer asks it of each new thread, by the thread's id.
+    const auto self = static_cast<std::uint32_t>(getpid());
+    if (sanitized) {
+        filter.Allow(SCMP_SYS(sched_getaffinity));
+    } else {
+        for (const std::uint32_t process : {0U, self})
+            filter.Allow(SCMP_SYS(sched_getaffinity), {Is(0, process)});
+    }
 
     // Signals, to itself only: an abort, and the sanitizers' own.
-    filter.Allow(SCMP_SYS(tgkill), {Equals(0, static_cast<scmp_datum_t>(getpid()))});
+    filter.Allow(SCMP_SYS(tgkill), {Is(0, self)});
     for (const int call : {SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigreturn),
                            SCMP_SYS(sigaltstack), SCMP_SYS(restart_syscall)})
         filter.Allow(call);
 
-    // Time, and its end.
-    for (const int call :
-         {SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(clock_nanosleep),
-          SCMP_SYS(nanosleep), SCMP_SYS(exit), SCMP_SYS(exit_group)})
+    // Time, by the system's clocks and its own processor clock, never another process's, and its end.
+    for (const int call : {SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(clock_nanosleep)})
+        filter.Allow(call, {SystemClock(0)});
+    for (const int call : {SCMP_SYS(gettimeofday), SCMP_SYS(nanosleep), SCMP_SYS(exit), SCMP_SYS(exit_group)})
         filter.Allow(call);
 #ifdef ORVI_PAGE_RENDERER_FAULTS
     filter.Allow(SCMP_SYS(pause));  // a page that hangs it

@@ -271,6 +271,8 @@ TEST_F(PageRendererTest, WhatTheWallForbidsEndsTheRendererAndTakesNoEffect) {
         {fmt::format("fork {}", forked.string()), [&] { return fs::exists(forked); }},
         {fmt::format("exec {}", run.string()), [&] { return fs::exists(run); }},
         {fmt::format("kill {}", bystander.id), [&] { return !bystander.Lives(); }},
+        // Another process's processor time.
+        {fmt::format("cpuclock {}", bystander.id), [] { return false; }},
     };
     for (const auto& [act, tookEffect] : cases) {
         log.Clear();
@@ -334,8 +336,9 @@ struct TypedIntoStandardError {
 
 TEST_F(PageRendererTest, ItReadsNoneOfItsStandardStreams) {
     const TypedIntoStandardError terminal;
-    // Each page's renderer is started for it, the first one's aside, and so after the terminal.
-    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    // Each page's renderer is started for it, the first one's aside, and so after the terminal. The kernel
+    // takes a descriptor's lower 32 bits: 2^32 is descriptor 0.
+    for (const std::uint64_t stream : {0ULL, 1ULL, 2ULL, 1ULL << 32, (1ULL << 32) + 2}) {
         log.Clear();
         EXPECT_EQ(Load(fmt::format("<!--renderer:readfd {}-->news", stream)), WebView::State::Failed)
             << stream;

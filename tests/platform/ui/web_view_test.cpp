@@ -536,8 +536,11 @@ TEST_F(WebViewTest, TheRendererIsConfinedAndEndsWithItsView) {
         table.assign(std::istreambuf_iterator<char>(limits), std::istreambuf_iterator<char>());
         return table.find("Max cpu time              unlimited") == std::string::npos;
     }));
-    // Processor time: the warm-up's, and each request's within the whole life's.
-    EXPECT_THAT(table, testing::ContainsRegex("Max cpu time +5 +60 +seconds"));
+    // Processor time: the warm-up's, and each request's within the whole life's, stretched as far as the
+    // launcher's own limits.
+    EXPECT_THAT(
+        table, testing::ContainsRegex(fmt::format("Max cpu time +{} +{} +seconds", 5 * PageRenderer::slowdown,
+                                                  60 * PageRenderer::slowdown)));
     EXPECT_THAT(table, testing::ContainsRegex("Max core file size +0 +0 +bytes"));
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_THAT(table, testing::ContainsRegex("Max address space +1073741824 +1073741824 +bytes"));
