@@ -37,6 +37,13 @@ std::optional<Flags> Flags::Parse(int argc, const char* const* argv) {
 
     CLI::App parser("Brings a game's asset packages up to date and starts the game.", "orvi-launcher");
     parser.option_defaults()->take_last();
+    parser.footer(
+        "With --headless, or without a display, it prints a line starting \"screen: \" whenever the visible\n"
+        "labels and buttons change, and reads one command a line from standard input:\n"
+        "  click TEXT      clicks the topmost visible button with that caption or object name\n"
+        "  shot FILE.png   saves a screenshot\n"
+        "  focus on|off    as when the player leaves the application and comes back\n"
+        "  quit            quits");
     parser.add_option("--app", flags.app, "The installed application's folder")->type_name("DIR")->required();
     parser.add_option("--data", flags.data, "The folder for downloads and preferences")
         ->type_name("DIR")

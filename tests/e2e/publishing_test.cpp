@@ -208,4 +208,12 @@ TEST(JsonMistakeTest, IsReportedAlikeByTheServerAndTheLauncherWithTheFile) {
                 StartsWith("orvi-devserver: " + config.string() + ": malformed JSON at line"));
 }
 
+TEST(LauncherHelpTest, NamesTheCommandsOfStandardInput) {
+    Process help({Testing::ProgramPath("orvi-launcher"), "--help"});
+    EXPECT_EQ(help.Wait(), 0);
+    EXPECT_THAT(help.Output(),
+                AllOf(HasSubstr("--headless"), HasSubstr("\n  click TEXT "), HasSubstr("\n  shot FILE.png "),
+                      HasSubstr("\n  focus on|off "), HasSubstr("\n  quit ")));
+}
+
 }  // namespace
