@@ -33,8 +33,11 @@ void LauncherFixture::StartLauncher(const Words& flags, const Words& wrapper) {
 
 std::string LauncherFixture::Screen() const {
     const std::string output = launcher->Output();
-    const auto last = output.rfind("screen: ");
-    return last == std::string::npos ? "" : output.substr(last);
+    std::string_view latest;
+    for (const std::string_view line : Split(output, '\n')) {
+        if (line.starts_with("screen: ")) latest = line;
+    }
+    return std::string(latest);
 }
 
 bool LauncherFixture::Shows(std::string_view text) const {

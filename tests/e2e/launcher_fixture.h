@@ -21,7 +21,7 @@ struct LauncherFixture : testing::Test {
     void Break(const std::string& kind) const { WriteFile(switches / kind, ""); }
     void Mend(const std::string& kind) const { std::filesystem::remove(switches / kind); }
 
-    /// The launcher's latest "screen:" line.
+    /// The launcher's latest whole "screen:" line, without its newline.
     std::string Screen() const;
     [[nodiscard]] bool Shows(std::string_view text) const;
     void Click(const std::string& button) const { launcher->WriteInput("click " + button + "\n"); }

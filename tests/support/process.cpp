@@ -29,6 +29,16 @@ std::string ProgramPath(const std::string& name) {
     return ORVI_BUILD_DIR "/bin/" + name;
 }
 
+std::string_view WholeLines(std::string_view text) {
+    return text.substr(0, text.rfind('\n') + 1);
+}
+
+std::string ReadWholeLines(const std::filesystem::path& file) {
+    std::string text = Platform::ReadFileText(file);
+    text.resize(WholeLines(text).size());
+    return text;
+}
+
 Process::Process(std::vector<std::string> command, std::vector<std::string> environment)
     : m_name(command[0]) {
     // A socket rather than a pipe, so that writing to a child that has ended raises no signal.
@@ -69,7 +79,10 @@ Process::~Process() {
         waitpid(m_id, nullptr, 0);
     }
     CloseInput();
-    if (testing::Test::HasFailure()) std::cerr << "--- " << m_name << " wrote:\n" << Output() << Errors();
+    if (testing::Test::HasFailure()) {
+        std::cerr << "--- " << m_name << " wrote:\n"
+                  << Platform::ReadFileText(m_folder / "out") << Platform::ReadFileText(m_folder / "err");
+    }
 }
 
 void Process::WriteInput(std::string_view text) const {
@@ -97,11 +110,15 @@ std::optional<int> Process::Wait() {
 }
 
 std::string Process::Output() const {
-    return Platform::ReadFileText(m_folder / "out");
+    return Written("out");
 }
 
 std::string Process::Errors() const {
-    return Platform::ReadFileText(m_folder / "err");
+    return Written("err");
+}
+
+std::string Process::Written(const char* stream) const {
+    return m_exitStatus ? Platform::ReadFileText(m_folder / stream) : ReadWholeLines(m_folder / stream);
 }
 
 }  // namespace Testing

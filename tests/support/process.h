@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,12 @@ namespace Testing {
 
 /// The path of one of this build's programs.
 std::string ProgramPath(const std::string& name);
+
+/// The text up to and including its last newline. What follows it is a line that its writer may not have
+/// finished: a program writes through its buffers in pieces of their size, not of its lines.
+std::string_view WholeLines(std::string_view text);
+/// The whole lines of a file that another process may still be writing.
+std::string ReadWholeLines(const std::filesystem::path& file);
 
 class Process {
 public:
@@ -32,11 +39,14 @@ public:
     /// Waits for the exit status; nothing when the process outlasts `Eventually`.
     std::optional<int> Wait();
 
-    /// All that it has written so far.
+    /// What it has written so far: its whole lines while it runs, and all of it once `ExitStatus` or `Wait`
+    /// has seen it end.
     std::string Output() const;
     std::string Errors() const;
 
 private:
+    std::string Written(const char* stream) const;
+
     TempDir m_folder;
     std::string m_name;
     pid_t m_id = 0;
