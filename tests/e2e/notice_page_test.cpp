@@ -1,7 +1,6 @@
 // A notice page that breaks the program that paints it, as a player meets it: it costs only the page.
 
 #include <csignal>
-#include <cstdio>
 
 #include "e2e/launcher_fixture.h"
 #include "platform/core/text.h"
@@ -14,15 +13,16 @@ namespace {
 /// The page renderers of a launcher by `ps`, those that it has not waited for included, and those that
 /// outlived it.
 std::vector<std::string> RenderersOf(pid_t launcher) {
+    Testing::Process ps({"ps", "-eo", "ppid=,stat=,args="});
+    if (ps.Wait() != 0) throw std::runtime_error("ps failed: " + ps.Errors());
+    const std::string listing = ps.Output();
     std::vector<std::string> found;
-    FILE* const listing = popen("ps -eo ppid=,stat=,args=", "r");
-    for (char line[1024]; fgets(line, sizeof line, listing);) {
+    for (const std::string_view line : Split(listing, '\n')) {
         const std::string_view text = Trim(line);
         const bool child = text.starts_with(std::to_string(launcher) + " ");
         const bool orphan = text.ends_with("orvi-page-renderer " + std::to_string(launcher));
         if ((child && text.find("orvi-page-rende") != text.npos) || orphan) found.emplace_back(text);
     }
-    pclose(listing);
     return found;
 }
 

@@ -141,7 +141,7 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     const fs::path serverLog = demo / "server.log";
     ASSERT_TRUE(Testing::Eventually([&] {
         return serving.ExitStatus() ||
-               (fs::exists(serverLog) && ReadFileText(serverLog).starts_with("listening at"));
+               (fs::exists(serverLog) && Testing::ReadWholeLines(serverLog).starts_with("listening at"));
     })) << serving.Errors();
     ASSERT_FALSE(serving.ExitStatus()) << serving.Errors();
     // As in every launch of these tests, the memory that the device reports does not depend on the machine.
@@ -149,7 +149,11 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     ASSERT_EQ(playing.Wait(), 0);
     EXPECT_THAT(playing.Errors(), AllOf(HasSubstr("GameClient ready build=2"), Not(HasSubstr("[error]"))));
     EXPECT_THAT(playing.Output(), HasSubstr("Double coins all weekend"));
-    EXPECT_THAT(ReadFileText(serverLog), HasSubstr("200 GET /cdn/DefaultPackage-3.manifest"));
+    // The server logs a request once it has answered it.
+    EXPECT_TRUE(Testing::Eventually([&] {
+        return Testing::ReadWholeLines(serverLog).find("200 GET /cdn/DefaultPackage-3.manifest\n") !=
+               std::string::npos;
+    })) << Testing::ReadWholeLines(serverLog);
     EXPECT_EQ(shipped(), before);
 
     Testing::WriteFile(NewsFile(), "<p>Triple coins all weekend</p>");

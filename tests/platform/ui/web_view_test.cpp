@@ -29,6 +29,7 @@
 #include "platform/ui/ui_frame.h"
 #include "support/http_test_server.h"
 #include "support/loopback.h"
+#include "support/process.h"
 #include "support/ui_test.h"
 
 using namespace Platform;
@@ -100,14 +101,15 @@ struct Site {
 /// The page renderers that this process has started and not yet waited for, by `ps`: an ended one that has
 /// not been waited for is listed by its short name.
 std::vector<std::string> Renderers() {
-    const std::string command = fmt::format("ps -o stat=,args= --ppid {}", getpid());
+    Testing::Process ps({"ps", "-o", "stat=,args=", "--ppid", std::to_string(getpid())});
+    // Status 1 when it lists none.
+    if (const auto status = ps.Wait(); !status || *status > 1)
+        throw std::runtime_error("ps failed: " + ps.Errors());
+    const std::string listing = ps.Output();
     std::vector<std::string> found;
-    FILE* const listing = popen(command.c_str(), "r");
-    for (char line[512]; fgets(line, sizeof line, listing);) {
-        if (std::string_view(line).find("orvi-page-rende") != std::string_view::npos)
-            found.emplace_back(line);
+    for (const std::string_view line : Platform::Split(listing, '\n')) {
+        if (line.find("orvi-page-rende") != std::string_view::npos) found.emplace_back(line);
     }
-    pclose(listing);
     return found;
 }
 
