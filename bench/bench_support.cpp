@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "platform/core/file.h"
 #include "platform/core/log.h"
 #include "platform/engine/engine.h"
 
@@ -49,6 +50,12 @@ pid_t Fork(const std::function<void()>& work) {
         status = 0;
     });
     _exit(status);
+}
+
+std::string ReadWholeLines(const fs::path& file) {
+    std::string text = ReadFileText(file);
+    text.resize(text.rfind('\n') + 1);
+    return text;
 }
 
 pid_t StartShell(const std::string& command) {

@@ -43,6 +43,10 @@ private:
         static_cast<T*>(mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
 };
 
+/// The whole lines of a file that another process may still be writing: up to and including its last
+/// newline, since a program writes through its buffers in pieces of their size, not of its lines.
+std::string ReadWholeLines(const std::filesystem::path& file);
+
 /// Where this build's programs are.
 std::filesystem::path ProgramFolder();
 void PackTool(const std::string& arguments);

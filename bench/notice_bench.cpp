@@ -105,7 +105,7 @@ std::string DemoNotice() {
         fmt::format("exec '{}/orvi-devserver' --app app --point app --cdn app --free-ports >server.log",
                     ProgramFolder().string()));
     for (const auto start = Watch::now();; std::this_thread::sleep_for(10ms)) {
-        std::ifstream log("server.log");
+        std::istringstream log(ReadWholeLines("server.log"));
         std::string word, address;
         if (log >> word >> word >> address) {
             httplib::Client client(address);

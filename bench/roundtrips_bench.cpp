@@ -17,7 +17,6 @@
 #include <array>
 #include <cmath>
 #include <csignal>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -69,7 +68,7 @@ public:
         const std::regex listening("listening at http://127\\.0\\.0\\.1:([0-9]+)");
         for (const auto start = Watch::now();; std::this_thread::sleep_for(10ms)) {
             std::smatch port;
-            const std::string text = ReadText(log);
+            const std::string text = ReadWholeLines(log);
             if (std::regex_search(text, port, listening)) {
                 m_proxy.SetTarget(std::stoi(port[1]));
                 break;
@@ -95,13 +94,8 @@ public:
     }
 
 private:
-    static std::string ReadText(const fs::path& file) {
-        std::ifstream stream(file);
-        return {std::istreambuf_iterator<char>(stream), {}};
-    }
-
     int Requests() const {
-        const std::string text = ReadText(m_folder / "server.log");
+        const std::string text = ReadWholeLines(m_folder / "server.log");
         return static_cast<int>(std::count(text.begin(), text.end(), '\n')) - 1;  // less the first line
     }
 
