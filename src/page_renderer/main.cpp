@@ -277,6 +277,16 @@ bool MisbehaveIfAsked(Request& request) {
         Send(EncodeAnswer(greedy));
         return true;
     }
+    if (page.find("<!--renderer:wordy-->") != page.npos) {
+        // A painting of one row, with as many words of nearly the longest kind as fill 23.6 MB.
+        constexpr int wordCount = 5900;
+        constexpr std::size_t wordSize = 4000;
+        Painting wordy{.height = 1 / request.density, .bitmap = Picture(BitmapWidth(request), 1)};
+        wordy.words.assign(wordCount,
+                           {.text = fmt::format("{:a<{}}", "wordy", wordSize), .box = {0, 0, 8, 1}});
+        Send(EncodeAnswer({.painting = std::move(wordy)}));
+        return true;
+    }
     // Paints once, then dies at the next request.
     static bool painted = false;
     if (page.find("<!--renderer:abort-after-painting-->") != page.npos) {

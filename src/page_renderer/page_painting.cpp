@@ -10,6 +10,18 @@ namespace Platform {
 
 using namespace PageProtocol;
 
+namespace {
+
+/// At most `longestWord` bytes of `text`, cut between characters.
+std::string_view Shortened(std::string_view text) {
+    if (text.size() <= longestWord) return text;
+    std::size_t end = longestWord;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
+}  // namespace
+
 Answer PaintPage(const Request& request) {
     if (!request.files.contains(request.url)) return {.refusal = "the request lacks its page"};
     std::optional<HtmlPage> page;
@@ -36,18 +48,25 @@ Answer PaintPage(const Request& request) {
     const Painter painter(painting.bitmap);
     const Placement placement{
         {request.viewSize.x, painting.height}, {0, 0}, {request.density, request.density}};
+    // The words stop where the answer's bound would be passed, as the bitmap stops at its own.
+    std::size_t wordBytes = 0;
+    bool wordsFull = false;
     for (DrawItem item : page->Draw(request.viewSize, 0, painting.height)) {
         item.placement = placement;
         painter.Paint(item);
         const auto* const text = std::get_if<TextShape>(&item.shape);
-        if (!text || painting.words.size() == mostWords) continue;
+        if (!text || wordsFull) continue;
         // Where the bitmap shows it; a word clipped away altogether is no word to read.
         const Rect box = text->layout->Bounds()
                              .Moved(text->offset)
                              .Intersection(item.clip.value_or(placement.LocalRect()))
                              .Intersection(placement.LocalRect());
         if (box.IsEmpty()) continue;
-        painting.words.push_back({.text = text->layout->Content().text.substr(0, longestWord), .box = box});
+        const std::string_view word = Shortened(text->layout->Content().text);
+        wordsFull = painting.words.size() == mostWords || wordBytes + word.size() > mostWordBytes;
+        if (wordsFull) continue;
+        wordBytes += word.size();
+        painting.words.push_back({.text = std::string(word), .box = box});
     }
     return {.painting = std::move(painting)};
 }

@@ -1,6 +1,7 @@
 // A notice page that breaks the program that paints it, as a player meets it: it costs only the page.
 
 #include <csignal>
+#include <fstream>
 
 #include "e2e/launcher_fixture.h"
 #include "platform/core/text.h"
@@ -24,6 +25,15 @@ std::vector<std::string> RenderersOf(pid_t launcher) {
         if ((child && text.find("orvi-page-rende") != text.npos) || orphan) found.emplace_back(text);
     }
     return found;
+}
+
+/// A process's peak resident memory so far, in MB, from /proc.
+double PeakMb(pid_t process) {
+    std::ifstream status(fmt::format("/proc/{}/status", process));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024;
+    }
+    throw std::runtime_error("no peak memory in /proc");
 }
 
 struct NoticePageTest : Testing::LauncherFixture, WithParamInterface<std::string> {
@@ -56,6 +66,29 @@ TEST_F(NoticePageTest, APageOfManySmallWordsIsReadAndLeftAtOnce) {
     EXPECT_THAT(Screen(), HasSubstr("[LATER]"));
     Click("LATER");
     ASSERT_TRUE(Testing::Eventually([&] { return Screen().find("a a a a") == std::string::npos; }));
+    EXPECT_TRUE(ReachesBuild(2));
+}
+
+TEST_F(NoticePageTest, AnAnswerOfWordsBeyondTheBoundCostsNoMoreThanTheDemosNotice) {
+    StartServer({"--road", "offered"});
+    StartLauncher();
+    ASSERT_TRUE(Shows("What is new"));
+    ASSERT_TRUE(Testing::Eventually([&] { return RenderersOf(launcher->Id()).empty(); }));
+    const double demoPeak = PeakMb(launcher->Id());
+    Click("startBtn");
+    ASSERT_TRUE(ReachesBuild(2));
+
+    // 23.6 MB of words, which the page's bitmap would show and the screen reader read out.
+    Offer("<!--renderer:wordy--><p>Party rooms for eight</p>");
+    ASSERT_TRUE(Testing::Eventually([&] {
+        return launcher->Errors().find("cannot show its page") != std::string::npos ||
+               Screen().find("wordyaaaa") != std::string::npos;
+    }));
+    ASSERT_TRUE(Testing::Eventually([&] { return RenderersOf(launcher->Id()).empty(); }));
+    ASSERT_TRUE(Shows("[LATER]"));
+    EXPECT_LT(PeakMb(launcher->Id()), demoPeak + 64) << "the demo's notice: " << demoPeak << " MB";
+    EXPECT_THAT(launcher->Errors(), HasSubstr("the web view cannot show its page: the page renderer"));
+    Click("startBtn");
     EXPECT_TRUE(ReachesBuild(2));
 }
 

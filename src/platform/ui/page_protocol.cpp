@@ -19,8 +19,10 @@ enum class Kind : std::uint8_t { Missing = 1, Refusal = 2, Painting = 3 };
 
 constexpr std::uint32_t repeatBit = 1U << 31;
 
-/// Room in an answer for all but the bitmap's pixels.
-constexpr std::size_t roomForWords = 24 << 20;
+/// What a word takes in an answer besides its text: its length and its box.
+constexpr std::size_t wordFields = 4 + 16;
+/// Room in an answer for all but the bitmap's pixels: the kind, the sizes and a run's tag, and the words.
+constexpr std::size_t roomBesidesPixels = 64 + mostWords * wordFields + mostWordBytes;
 
 class Writer {
 public:
@@ -110,6 +112,16 @@ public:
         const ByteView taken = m_rest.first(count);
         m_rest = m_rest.subspan(count);
         return taken;
+    }
+    /// Passes over `count` bytes, keeping no more of them than it reads ahead.
+    void Skip(std::size_t count) {
+        if (count > Left()) throw std::runtime_error("a message ends too early");
+        while (count > 0) {
+            if (m_rest.empty()) Buffer(std::min(count, readAhead));
+            const std::size_t passed = std::min(count, m_rest.size());
+            m_rest = m_rest.subspan(passed);
+            count -= passed;
+        }
     }
     /// Into room of the caller's: straight from the source, but for what has been read ahead already.
     void Fill(std::uint8_t* into, std::size_t count) {
@@ -250,11 +262,20 @@ Painting ReadPainting(Reader& reader, const BasicRequest<Files>& request, std::v
     painting.bitmap = Picture::FromPixels(
         width, rows, ReadPixels(reader, static_cast<std::size_t>(width) * rows, std::move(room)));
 
-    if (reader.Left() > roomForWords)
-        throw std::runtime_error(fmt::format("words of {} bytes, more than {}", reader.Left(), roomForWords));
+    // The count is checked against what the answer has left before room is made for it, and the text as it
+    // is decoded, as bytes that are not UTF-8 grow.
     const std::size_t count = reader.Size(mostWords, "a count of words of");
-    painting.words.reserve(std::min<std::size_t>(count, 1024));
-    for (std::size_t i = 0; i < count; ++i) painting.words.push_back(ReadWord(reader));
+    if (count > reader.Left() / wordFields)
+        throw std::runtime_error(fmt::format("{} words in {} bytes", count, reader.Left()));
+    painting.words.reserve(count);
+    std::size_t text = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Word word = ReadWord(reader);
+        text += word.text.size();
+        if (text > mostWordBytes)
+            throw std::runtime_error(fmt::format("words of more than {} bytes", mostWordBytes));
+        painting.words.push_back(std::move(word));
+    }
     return painting;
 }
 
@@ -274,9 +295,12 @@ Answer Decode(std::size_t length, Reader reader, const BasicRequest<Files>& requ
             if (count == 0) throw std::runtime_error("a list of missing files that is empty");
             for (std::size_t i = 0; i < count; ++i) {
                 // One too long to be fetched is left out, as a file that cannot be had is.
-                const ByteView address = reader.Blob(length, "an address of");
-                if (address.size() > longestAddress) continue;
-                std::string url(AsText(address));
+                const std::size_t size = reader.Size(length, "an address of");
+                if (size > longestAddress) {
+                    reader.Skip(size);
+                    continue;
+                }
+                std::string url(AsText(reader.Take(size)));
                 if (!IsWebAddress(url) || EncodeUrl(url) != url || request.files.contains(url))
                     throw std::runtime_error(fmt::format("an unexpected request for {}", EncodeUrl(url)));
                 answer.missingFiles.push_back(std::move(url));
@@ -415,12 +439,12 @@ Bytes EncodeAnswer(const Answer& answer) {
 
 std::size_t LargestAnswer(const Request& request) {
     const int width = BitmapWidth(request);
-    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomForWords;
+    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomBesidesPixels;
 }
 
 std::size_t LargestAnswer(const SharedRequest& request) {
     const int width = BitmapWidth(request);
-    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomForWords;
+    return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomBesidesPixels;
 }
 
 Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room) {

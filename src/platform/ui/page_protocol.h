@@ -25,6 +25,9 @@ inline constexpr std::string_view ready = "ready";
 /// out of it.
 inline constexpr std::size_t mostMissingFiles = 64, longestAddress = 8192;
 inline constexpr std::size_t mostWords = 100'000, longestWord = 4096, longestReason = 1024;
+/// What a painting's words hold in all, as the view keeps them: twice the largest document, as a page's
+/// text may come from its style sheets too. A renderer stops its words there, as its bitmap at its bound.
+inline constexpr std::size_t mostWordBytes = 1 << 20;
 /// The page and the files that the view fetches for it.
 inline constexpr std::size_t largestRequest = 256 << 20;
 /// How far a length in the page may reach, in CSS pixels.
@@ -83,6 +86,7 @@ struct Painting {
     float height = 0;
     /// All that the page paints, from its top, `BitmapWidth` pixels wide and at most `MostRows` high.
     Picture bitmap{1, 1};
+    /// At most `mostWords`, with at most `mostWordBytes` of text in all.
     std::vector<Word> words;
 };
 

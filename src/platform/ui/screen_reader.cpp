@@ -12,6 +12,10 @@
 namespace Platform {
 namespace {
 
+/// What an entry reads at most: all the words of a page, as a renderer may send them. The words beyond it
+/// are left out, so that the line stays within what the page holds.
+constexpr std::size_t longestEntry = PageProtocol::mostWordBytes;
+
 /// A label, a page or a button.
 struct Entry {
     Handle<Component> source;
@@ -20,6 +24,8 @@ struct Entry {
     Rect lastWord;
     /// Whether the text is the button's name, for want of a caption.
     bool named = false;
+    /// Whether a word has been left out for want of room; those after it are too.
+    bool full = false;
 };
 
 /// A solid part of an opaque item: whatever lies wholly within it is hidden from the items beneath.
@@ -53,6 +59,8 @@ Handle<Button> ButtonAround(Handle<SceneObject> object) {
 void AppendWord(Entry& entry, std::string_view word, const Rect& bounds) {
     const bool touches = std::abs(bounds.x - entry.lastWord.Right()) < bounds.height / 8 &&
                          bounds.y < entry.lastWord.Center().y;
+    entry.full = entry.full || entry.text.size() + word.size() + (touches ? 0 : 1) > longestEntry;
+    if (entry.full) return;
     if (!touches) entry.text += ' ';
     entry.text += word;
     entry.lastWord = bounds;

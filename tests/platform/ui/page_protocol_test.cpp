@@ -119,8 +119,16 @@ TEST(PageProtocolTest, ARequestIsFramedFromItsSharedFilesAsFromACopy) {
     EXPECT_THROW(FrameRequest(large, head), std::runtime_error);
 }
 
+/// `count` words of `text`, after a painting's pixels.
+Body WordsOf(std::size_t count, const std::string& text) {
+    Body body = Painted().U32(count);
+    for (std::size_t i = 0; i < count; ++i) body.Text(text).Float(1).Float(2).Float(8).Float(1);
+    return body;
+}
+
 TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
     const auto words = [](std::uint64_t count) { return Painted().U32(count); };
+    const std::string longest(longestWord, 'a');
     const std::pair<const char*, std::function<Body()>> cases[] = {
         {"an empty body", [] { return Body(); }},
         {"an unknown kind", [] { return Body().Int<std::uint8_t>(9); }},
@@ -141,6 +149,10 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
         {"a box of negative width", [&] { return AddWord(words(1), 1, -8); }},
         {"an endless place", [&] { return AddWord(words(1), std::numeric_limits<float>::infinity()); }},
         {"a byte beyond the end", [&] { return AddWord(words(1)).Int<std::uint8_t>(0); }},
+        {"more than 1 MB of words in all", [&] { return WordsOf(mostWordBytes / longestWord + 1, longest); }},
+        // Each byte that is not UTF-8 is read as U+FFFD, three bytes: 1 MB as kept, from 344 KB sent.
+        {"bytes that are read as more than 1 MB",
+         [&] { return WordsOf(mostWordBytes / longestWord / 3 + 1, std::string(longestWord, '\xff')); }},
         {"no missing files", [] { return Body().Int<std::uint8_t>(1).U32(0); }},
         {"a million missing files", [] { return Body().Int<std::uint8_t>(1).U32(1'000'000); }},
         {"a local file", [] { return Body().Int<std::uint8_t>(1).U32(1).Text("file:///etc/passwd"); }},
@@ -156,6 +168,9 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
         EXPECT_THROW(DecodeAnswer(body().bytes, request), std::runtime_error) << name;
 
     EXPECT_EQ(DecodeAnswer(AddWord(words(1)).bytes, request).painting->words.size(), 1U);
+    EXPECT_EQ(
+        DecodeAnswer(WordsOf(mostWordBytes / longestWord, longest).bytes, request).painting->words.size(),
+        mostWordBytes / longestWord);
     EXPECT_THROW(DecodeAnswer(Bytes(LargestAnswer(request) + 1), request), std::runtime_error);
 
     // A wide view's bitmap has fewer rows than a narrow one's.
@@ -184,6 +199,21 @@ TEST(PageProtocolTest, AMissingFilesAddressTooLongToFetchIsLeftOutAndTheRestTake
     EXPECT_THAT(decoded({"http://host/a.png", tooLong, longest, "http://host/b.css"}),
                 testing::ElementsAre("http://host/a.png", longest, "http://host/b.css"));
     EXPECT_THAT(decoded({tooLong}), testing::IsEmpty());
+
+    // One as long as the answer may be is passed over as it is read, not kept.
+    const Bytes body = EncodeAnswer({.missingFiles = {std::string(2 << 20, 'a'), "http://host/a.png"}});
+    std::size_t read = 0;
+    const Source source = [&](std::uint8_t* into, std::size_t most) {
+        const std::size_t count = std::min(most, body.size() - read);
+        std::copy_n(body.begin() + static_cast<std::ptrdiff_t>(read), count, into);
+        read += count;
+        return count;
+    };
+    const LargeBlocks blocks(1 << 20);
+    const SharedRequest shared{.url = request.url, .viewSize = request.viewSize, .density = request.density};
+    EXPECT_THAT(DecodeAnswer(body.size(), source, shared).missingFiles,
+                testing::ElementsAre("http://host/a.png"));
+    EXPECT_EQ(blocks.Peak(), 0U);
 }
 
 TEST(PageProtocolTest, ABitmapIsReadFromTheChannelStraightIntoItsRoom) {
