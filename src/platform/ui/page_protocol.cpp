@@ -332,8 +332,8 @@ int BitmapWidth(const SharedRequest& request) {
 }
 
 int MostRows(int width) {
-    return static_cast<int>(
-        std::min<std::size_t>(Picture::maxSide, largestBitmap / 4 / static_cast<std::size_t>(width)));
+    const auto pixels = static_cast<std::size_t>(std::max(width, 1));
+    return static_cast<int>(std::min<std::size_t>(Picture::maxSide, largestBitmap / 4 / pixels));
 }
 
 Bytes EncodeRequest(const Request& request) {

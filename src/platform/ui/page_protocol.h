@@ -69,7 +69,8 @@ using SharedRequest = BasicRequest<SharedFiles>;
 /// The pixels of the bitmap's rows for a request.
 int BitmapWidth(const Request& request);
 int BitmapWidth(const SharedRequest& request);
-/// The most rows of a bitmap `width` pixels wide, within `largestBitmap`.
+/// The most rows of a bitmap `width` pixels wide, within `largestBitmap`; for a width below 1, those of one
+/// pixel.
 int MostRows(int width);
 
 /// One word of the page's text, which its bitmap shows: the view reads it out. Lengths are CSS pixels.

@@ -185,7 +185,12 @@ TEST(PageProtocolTest, RefusesWhatDoesNotFitTheRequestBeforeMakingRoomForIt) {
             .U32(0)
             .U32(0);
     };
-    EXPECT_EQ(MostRows(4096), 1024);
+    for (const auto& [width, rows] : {std::pair{4096, 1024},
+                                      {8192, 512},
+                                      {1, Picture::maxSide},
+                                      {0, Picture::maxSide},
+                                      {-1, Picture::maxSide}})
+        EXPECT_EQ(MostRows(width), rows) << width;
     EXPECT_EQ(DecodeAnswer(flat(1024).bytes, wide).painting->bitmap.Height(), 1024);
     EXPECT_THROW(DecodeAnswer(flat(1025).bytes, wide), std::runtime_error);
 }
