@@ -123,6 +123,19 @@ private:
         return m_variables.WithoutCircles(ReplaceAll(text, std::string_view("\0", 1), "\uFFFD"));
     }
 
+    /// A CSS string's text: its quotes go, and each backslash that escapes a character.
+    static std::string WithoutQuotes(std::string_view text) {
+        text = Trim(text);
+        if (text.size() < 2 || (text.front() != '"' && text.front() != '\'') || text.back() != text.front())
+            return std::string(text);
+        std::string unquoted;
+        for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+            if (text[i] == '\\' && i + 2 < text.size()) ++i;
+            unquoted += text[i];
+        }
+        return unquoted;
+    }
+
     std::string Resolve(const char* reference, const char* base) const {
         const litehtml::url from(base && *base ? base : m_base);
         const litehtml::url target = litehtml::resolve(from, litehtml::url(std::string(Trim(reference))));
@@ -144,8 +157,10 @@ private:
         if (!box.rect.IsEmpty()) m_items.push_back({.shape = box, .clip = clip.Intersection(m_clips.back())});
     }
 
+    // For `@import "a.css"` and `@import 'a.css'` litehtml hands on the string with its quotes, as it only
+    // takes `url()` apart; its media list it applies itself, as for a <link media>.
     void import_css(std::string& text, const std::string& url, std::string& base) override {
-        base = Resolve(url.c_str(), base.c_str());
+        base = Resolve(WithoutQuotes(url).c_str(), base.c_str());
         // Once each, or a sheet that imports itself would never end.
         if (!m_imported.insert(base).second) return;
         const ByteView sheet = FindFile(base);
