@@ -54,6 +54,8 @@ struct HttpReply {
     std::optional<std::int64_t> contentLength;
     /// The address in numbers of the server that it last connected to, if any.
     std::string address;
+    /// The Content-Type of the reply that it ended with, as the server sent it; empty if there was none.
+    std::string contentType;
     Bytes body;
     /// Empty when the exchange completed with a status below 400.
     std::string error;

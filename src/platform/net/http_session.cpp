@@ -66,6 +66,9 @@ public:
         const char* address = nullptr;
         if (curl_easy_getinfo(easy, CURLINFO_PRIMARY_IP, &address) == CURLE_OK && address)
             self->m_reply.address = address;
+        const char* type = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            self->m_reply.contentType = type;
 
         if (!self->m_reply.error.empty()) return;
         if (self->m_reply.status >= 400) {

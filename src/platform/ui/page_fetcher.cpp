@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+#include "platform/core/text_encoding.h"
 
 namespace Platform::PageLoading {
 namespace {
@@ -14,6 +19,43 @@ using namespace PageProtocol;
 
 /// A file grows by pieces as large as what has come of it, within these; none of it is moved as it grows.
 constexpr std::size_t smallestPiece = 16 << 10, largestPiece = 256 << 10;
+
+/// Its first bytes, as many as a declaration of its encoding may be found in.
+Bytes StartOf(const FileBody& body) {
+    constexpr std::size_t looked = 1024;
+    Bytes start;
+    for (const Bytes& piece : body.pieces) {
+        const std::size_t taken = std::min(piece.size(), looked - start.size());
+        start.insert(start.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(taken));
+        if (start.size() == looked) break;
+    }
+    return start;
+}
+
+bool IsPicture(ByteView start, std::string_view contentType) {
+    return AsText(start).starts_with("\x89PNG\r\n\x1a\n") || ToLower(Trim(contentType)).starts_with("image/");
+}
+
+/// Whether it is UTF-8 already, without a byte order mark or a byte that does not decode, so that decoding
+/// it would change nothing.
+bool IsPlainUtf8(const FileBody& body) {
+    std::size_t piece = 0, at = 0;
+    bool same = true;
+    const auto compare = [&](std::string_view text) {
+        for (const char decoded : text) {
+            while (piece < body.pieces.size() && at == body.pieces[piece].size()) {
+                ++piece;
+                at = 0;
+            }
+            same =
+                same && piece < body.pieces.size() && static_cast<char>(body.pieces[piece][at++]) == decoded;
+        }
+    };
+    TextDecoder decoder(TextEncoding::Utf8);
+    for (const Bytes& bytes : body.pieces) decoder.Decode(bytes, compare);
+    decoder.Finish(compare);
+    return same;
+}
 
 }  // namespace
 
@@ -50,6 +92,35 @@ void Incoming::Add(ByteView piece) {
     }
 }
 
+void Incoming::Decode(FileKind kind, std::string_view contentType, std::size_t largestText) {
+    const Bytes start = StartOf(*m_body);
+    if (kind == FileKind::StyleSheetOrPicture && IsPicture(start, contentType)) return;
+    const TextEncoding encoding = kind == FileKind::Document ? EncodingOfDocument(start, contentType)
+                                                             : EncodingOfStyleSheet(start, contentType);
+    if (encoding == TextEncoding::Utf8 && IsPlainUtf8(*m_body)) return;
+    std::optional<TextDecoder> decoder;
+    try {
+        decoder.emplace(encoding);
+    } catch (const std::runtime_error& error) {
+        Log::Warning("the web view reads a file as UTF-8: {}", error.what());
+        return;
+    }
+    // Charged as it grows, beside the bytes, which then go.
+    Incoming text(largestText, m_budget);
+    try {
+        const auto add = [&](std::string_view piece) { text.Add(AsBytes(piece)); };
+        for (const Bytes& piece : m_body->pieces) decoder->Decode(piece, add);
+        decoder->Finish(add);
+    } catch (const std::runtime_error& error) {
+        text.Drop();
+        Drop();
+        throw std::runtime_error(fmt::format("{}, once decoded from {}", error.what(), NameOf(encoding)));
+    }
+    Drop();
+    m_body = std::move(text.m_body);
+    m_charged = std::exchange(text.m_charged, 0);
+}
+
 std::shared_ptr<const FileBody> Incoming::Take(bool failed, AddressSpace space) {
     if (failed) {
         Drop();
@@ -65,13 +136,14 @@ void Incoming::Drop() {
     m_body->size = 0;
 }
 
-void Fetcher::Start(const std::string& url, std::size_t largest, AddressSpace reach) {
+void Fetcher::Start(const std::string& url, std::size_t largest, AddressSpace reach, FileKind kind,
+                    std::size_t largestText) {
     auto incoming = std::make_shared<Incoming>(largest, m_budget);
     std::size_t slot = 0;
     {
         const std::lock_guard lock(m_mailbox->mutex);
         slot = m_mailbox->slots.size();
-        m_mailbox->slots.emplace_back();
+        m_mailbox->slots.push_back({.kind = kind, .largestText = largestText});
     }
     ++m_pending;
     // The completion makes no room of its own, so that its news cannot be lost for want of memory.
@@ -87,6 +159,7 @@ void Fetcher::Start(const std::string& url, std::size_t largest, AddressSpace re
             Slot& done = mailbox->slots[slot];
             done.error = std::move(reply.error);
             done.address = std::move(reply.address);
+            done.contentType = std::move(reply.contentType);
             done.incoming = incoming;
             mailbox->arrived.notify_all();
         },
@@ -111,10 +184,22 @@ std::optional<Fetcher::Arrival> Fetcher::Next(Deadline until) {
     Slot& slot = slots.get()[found];
     slot.taken = true;
     --m_pending;
-    const bool failed = !slot.error.empty();
-    return Arrival{.url = m_urls.at(found),
-                   .body = slot.incoming->Take(failed, SpaceOf(slot.address)),
-                   .error = std::move(slot.error)};
+    const std::shared_ptr<Incoming> incoming = slot.incoming;
+    Arrival arrival{.url = m_urls.at(found), .error = std::move(slot.error)};
+    const std::string address = std::move(slot.address), contentType = std::move(slot.contentType);
+    const FileKind kind = slot.kind;
+    const std::size_t largestText = slot.largestText;
+    // Decoding takes its time, in which the transfers still under way may end.
+    lock.unlock();
+    if (arrival.error.empty()) {
+        try {
+            incoming->Decode(kind, contentType, largestText);
+        } catch (const std::runtime_error& error) {
+            arrival.error = error.what();
+        }
+    }
+    arrival.body = incoming->Take(!arrival.error.empty(), SpaceOf(address));
+    return arrival;
 }
 
 }  // namespace Platform::PageLoading

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/bytes.h"
@@ -45,6 +46,11 @@ private:
     std::atomic<std::size_t> m_left{PageRenderer::pageBudget};
 };
 
+/// What a file is to the page. The page's own is its document; the renderer names style sheets and pictures
+/// alike, so a file that is not a picture (by its Content-Type, image/…, or a PNG's signature) is read as a
+/// style sheet.
+enum class FileKind { Document, StyleSheetOrPicture };
+
 /// A file as its bytes arrive, on the HTTP client's thread. The room made for them is charged to the page's
 /// budget; a file that would pass it, or `largest`, ends its transfer.
 class Incoming {
@@ -53,6 +59,13 @@ public:
         : m_largest(largest), m_budget(std::move(budget)) {}
 
     void Add(ByteView piece);
+
+    /// Once its transfer has ended, and before `Take`: a document's or a style sheet's text, decoded to
+    /// UTF-8 from the encoding that it declares (platform/core/text_encoding.h), takes the place of its
+    /// bytes, and of their room in the budget; one in UTF-8 already stays as it came. Pictures stay as they
+    /// came. Throws `std::runtime_error` for a text longer than `largestText` once decoded, or past the
+    /// budget, and then holds nothing.
+    void Decode(FileKind kind, std::string_view contentType, std::size_t largestText);
 
     /// Once its transfer has ended: the file, sent from `space`, or nothing for one that failed, whose room
     /// goes back to the budget.
@@ -86,8 +99,9 @@ public:
     Fetcher& operator=(const Fetcher&) = delete;
     ~Fetcher() { m_cancel.request_stop(); }
 
-    /// Only from addresses that `reach` allows.
-    void Start(const std::string& url, std::size_t largest, AddressSpace reach);
+    /// Only from addresses that `reach` allows. A text is decoded once it has come, within `largestText`.
+    void Start(const std::string& url, std::size_t largest, AddressSpace reach, FileKind kind,
+               std::size_t largestText);
 
     std::size_t Pending() const { return m_pending; }
 
@@ -100,6 +114,9 @@ private:
         std::string error;
         /// Of the server that sent it.
         std::string address;
+        std::string contentType;
+        FileKind kind = FileKind::StyleSheetOrPicture;
+        std::size_t largestText = 0;
         bool taken = false;
     };
     /// Ends the transfers when the worker is stopped.

@@ -264,7 +264,8 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
         }
     } else {
         Fetcher fetcher(http, budget, stop, m_limits);
-        fetcher.Start(page.url, largestDocument, AddressSpace::Local);
+        fetcher.Start(page.url, largestDocument, AddressSpace::Local, FileKind::Document,
+                      largestDocumentText);
         std::optional<Fetcher::Arrival> document = fetcher.Next(end);
         if (!document) throw late();
         if (!document->body) throw std::runtime_error(document->error);
@@ -301,7 +302,7 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
         for (const std::string& url : std::span(answer.missingFiles).first(asked)) {
             const auto known = page.files.find(url);
             if (known == page.files.end()) {
-                fetcher.Start(url, largestFile, space);
+                fetcher.Start(url, largestFile, space, FileKind::StyleSheetOrPicture, largestFileText);
             } else {
                 const bool kept = MayReach(space, known->second) && budget->Take(SizeOf(known->second));
                 files[url] = kept ? known->second : nullptr;

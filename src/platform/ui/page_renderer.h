@@ -59,6 +59,10 @@ public:
     /// cannot be had is.
     static constexpr std::size_t pageBudget = 24 << 20;
     static constexpr std::size_t largestDocument = 512 << 10, largestFile = 4 << 20;
+    /// A document or style sheet is decoded to UTF-8 once it has come, which may make it up to three times as
+    /// long (two bytes of GBK give three, and a byte that does not decode gives three): its text may be twice
+    /// as long as its bytes may be, and counts in the budget in their place.
+    static constexpr std::size_t largestDocumentText = 2 * largestDocument, largestFileText = 2 * largestFile;
     /// How long files may keep the page's text from showing: then it is painted with those at hand, and
     /// painted again once the rest have come or failed.
     static constexpr auto firstPaintWait = std::chrono::seconds(1);

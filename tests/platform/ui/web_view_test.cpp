@@ -19,6 +19,7 @@
 #include "failing_allocations.h"
 #include "pixels.h"
 #include "platform/core/text.h"
+#include "platform/core/unicode.h"
 #include "platform/engine/services.h"
 #include "platform/net/http_client.h"
 #include "platform/ui/page_renderer.h"
@@ -43,7 +44,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-/// Serves `files`. On purpose, "/slow" waits for `slowMayAnswer`; "/silent…" answers once released;
+/// Serves `files`, with a Content-Type from `types` where it has one, and notes the paths asked for. On
+/// purpose, "/slow" waits for `slowMayAnswer`; "/silent…" answers once released;
 /// "/late…" once `lateMayAnswer` is set, or released; "/trickle…" sends a byte a second until released.
 struct Site {
     ~Site() { Release(); }
@@ -66,8 +68,15 @@ struct Site {
         changed.notify_all();
     }
 
+    std::vector<std::string> Asked() {
+        const std::lock_guard lock(mutex);
+        return asked;
+    }
+
     std::map<std::string, std::string> files;
+    std::map<std::string, std::string> types;
     std::atomic<int> requests = 0;
+    std::vector<std::string> asked;
     std::promise<void> slowMayAnswer;
     std::mutex mutex;
     std::condition_variable changed;
@@ -76,6 +85,10 @@ struct Site {
     HttpTestServer server{[this](httplib::Server& routes) {
         routes.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
             ++requests;
+            {
+                const std::lock_guard lock(mutex);
+                asked.push_back(request.path);
+            }
             if (request.path == "/slow") slowMayAnswer.get_future().wait();
             if (request.path.starts_with("/silent")) WaitForRelease(1h);
             if (request.path.starts_with("/late")) {
@@ -94,6 +107,8 @@ struct Site {
             const auto file = files.find(request.path);
             response.status = file == files.end() ? 404 : 200;
             if (file != files.end()) response.body = file->second;
+            if (const auto type = types.find(request.path); type != types.end())
+                response.set_header("Content-Type", type->second);
         });
     }};
 };
@@ -291,6 +306,116 @@ TEST_F(WebViewTest, ShowsAPageWithItsStyleSheetsAndPictures) {
     EXPECT_GE(text.y, 70 + 12);
     EXPECT_GT(text.width, 100);
     EXPECT_THAT(VisibleTexts(), ElementsAre("Version 2.0 更新公告"));
+}
+
+/// `text` in UTF-16LE, after its byte order mark.
+std::string Utf16LeWithMark(std::string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : ToUtf16(text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+TEST_F(WebViewTest, ReadsAPageInTheEncodingThatItIsDeclaredInAsABrowserDoes) {
+    const struct {
+        std::string_view how;
+        std::string page;
+        std::string contentType;
+        std::string_view words;
+    } cases[] = {
+        {"UTF-8 when nothing says otherwise", "<p>Grüße 中文</p>", "text/html", "Grüße 中文"},
+        {"UTF-16 by its byte order mark, whatever the transfer says",
+         Utf16LeWithMark("<meta charset=gbk><p>UTF-16 中文</p>"), "text/html; charset=gbk", "UTF-16 中文"},
+        {"GBK by a meta charset",
+         "<meta charset=\"gbk\"><p>\xBC\xF2\xCC\xE5\xD6\xD0\xCE\xC4\xB9\xAB\xB8\xE6</p>", "", "简体中文公告"},
+        {"GB18030 by the transfer's charset, which beats the markup's",
+         "<meta charset=big5><p>\x81\x30\x86\x38 \xD6\xD0\xCE\xC4</p>", "text/html; charset=GB18030",
+         "À 中文"},
+        {"Shift_JIS by http-equiv",
+         "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\"></head>"
+         "<p>\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x82\xA8\x92\x6D\x82\xE7\x82\xB9</p>",
+         "", "日本語のお知らせ"},
+        {"Big5 by a meta charset after a comment that names another",
+         "<!-- <meta charset=gbk> --><meta "
+         "charset='big5'><p>\xC1\x63\xC5\xE9\xA4\xA4\xA4\xE5\xA4\xBD\xA7\x69</p>",
+         "", "繁體中文公告"},
+        {"windows-1252 by the label latin1", "<meta charset=latin1><p>caf\xE9 \x80\x35</p>", "", "café €5"},
+    };
+    for (const auto& [how, page, contentType, words] : cases) {
+        files["/"] = page;
+        types["/"] = contentType;
+        view.ClearCache();
+        ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded) << how;
+        EXPECT_THAT(VisibleTexts(), ElementsAre(words)) << how;
+    }
+}
+
+TEST_F(WebViewTest, APagesDecodedTextIsBoundedAtTwiceItsLargestBytes) {
+    // 400 KB of euro signs in windows-1252 are 1.2 MB of UTF-8.
+    files["/euros"] = "<meta charset=latin1><p>news</p>" + std::string(400'000, '\x80');
+    EXPECT_EQ(Load(server.Url("/euros")), WebView::State::Failed);
+    EXPECT_TRUE(log.Contains("longer than 1048576 bytes, once decoded from windows-1252"));
+    // 500 KB of GBK are 750 KB.
+    files["/gbk"] =
+        "<meta charset=gbk><p>\xD6\xD0</p><!--" + ReplaceAll(std::string(250'000, '*'), "*", "\xD6\xD0");
+    EXPECT_EQ(Load(server.Url("/gbk")), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("中"));
+}
+
+TEST_F(WebViewTest, ReadsAStyleSheetInTheEncodingThatItIsDeclaredIn) {
+    // The rule matches only if the class's name is read as written.
+    files["/"] = R"(<link rel="stylesheet" href="s.css"><div class="新"></div><p>news</p>)";
+    const struct {
+        std::string_view how;
+        std::string sheet;
+        std::string contentType;
+    } cases[] = {
+        {"@charset", "@charset \"gbk\"; .\xD0\xC2 { height: 10px; background: #f00 }", "text/css"},
+        {"the transfer's charset", ".\x90\x56 { height: 10px; background: #f00 }",
+         "text/css; charset=shift_jis"},
+        {"a byte order mark, over the transfer's charset",
+         Utf16LeWithMark(".新 { height: 10px; background: #f00 }"), "text/css; charset=gbk"},
+        {"UTF-8 when nothing says otherwise", ".新 { height: 10px; background: #f00 }", ""},
+    };
+    for (const auto& [how, sheet, contentType] : cases) {
+        files["/s.css"] = sheet;
+        types["/s.css"] = contentType;
+        view.ClearCache();
+        ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded) << how;
+        EXPECT_FALSE(Extent(RenderScreen(), red).IsEmpty()) << how;
+    }
+}
+
+TEST_F(WebViewTest, AnImportIsFetchedInEveryFormThatCssWritesIt) {
+    files["/a.css"] = "div { height: 10px; background: #f00 }";
+    for (const std::string_view rule : {
+             "@import url(a.css);",
+             "@import url(\"a.css\");",
+             "@import url('a.css');",
+             "@import \"a.css\";",
+             "@import 'a.css';",
+             "@import \"a.css\" screen;",
+             "@import url(a.css) screen and (min-width: 10px);",
+             "@import 'a.css' screen, print;",
+         }) {
+        files["/"] = fmt::format("<style>{}</style><div></div><p>news</p>", rule);
+        view.ClearCache();
+        const std::size_t before = Asked().size();
+        ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded) << rule;
+        const std::vector<std::string> asked = Asked();
+        EXPECT_THAT(std::vector(asked.begin() + static_cast<std::ptrdiff_t>(before), asked.end()),
+                    ElementsAre("/", "/a.css"))
+            << rule;
+        EXPECT_FALSE(Extent(RenderScreen(), red).IsEmpty()) << rule;
+    }
+    // Its media are honoured as a <link media>'s are.
+    files["/"] = "<style>@import \"a.css\" print;</style><div></div><p>news</p>";
+    view.ClearCache();
+    ASSERT_EQ(Load(server.Url("/")), WebView::State::Loaded);
+    EXPECT_EQ(Asked().back(), "/a.css");
+    EXPECT_TRUE(Extent(RenderScreen(), red).IsEmpty());
 }
 
 TEST_F(WebViewTest, ExpandsCustomPropertiesUnlessTheyFormACircle) {
