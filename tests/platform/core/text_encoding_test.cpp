@@ -5,7 +5,6 @@
 
 using namespace Platform;
 using enum TextEncoding;
-using testing::HasSubstr;
 
 namespace {
 
@@ -49,6 +48,7 @@ TEST(TextEncodingTest, LabelsAreTheWebsOwnInAnyCaseAndTrimmed) {
 }
 
 TEST(TextEncodingTest, ADocumentIsTakenByItsMarkThenItsTransferThenWhatItDeclaresEarlyEnough) {
+    using namespace std::string_literals;
     const std::string filler(1024, ' ');
     const struct {
         std::string_view why;
@@ -57,9 +57,9 @@ TEST(TextEncodingTest, ADocumentIsTakenByItsMarkThenItsTransferThenWhatItDeclare
         TextEncoding encoding;
     } cases[] = {
         {"nothing", "<p>x", "text/html", Utf8},
-        {"a mark beats all", "\xFF\xFE<\0m\0", "text/html; charset=gbk", Utf16Le},
+        {"a mark beats all", "\xFF\xFE<\0m\0"s, "text/html; charset=gbk", Utf16Le},
         {"a mark of UTF-8", "\xEF\xBB\xBF<meta charset=gbk>", "", Utf8},
-        {"a big-endian mark", "\xFE\xFF\0<", "", Utf16Be},
+        {"a big-endian mark", "\xFE\xFF\0<"s, "", Utf16Be},
         {"the transfer beats the markup", "<meta charset=big5>", "text/html; charset=GB18030", Gb18030},
         {"a quoted charset", "", "text/html;charset=\"Shift_JIS\"", ShiftJis},
         {"a charset among parameters", "", "text/html; q=1; Charset = x ;charset=euc-kr", EucKr},
@@ -117,7 +117,7 @@ TEST(TextEncodingTest, AStyleSheetIsTakenByItsMarkThenItsTransferThenItsExactCha
 // The decoded text as a whole, and in pieces cut at every place: a character split between pieces decodes
 // as a whole one does.
 std::string Decoded(std::string_view bytes, TextEncoding encoding) {
-    const std::string whole = DecodeText(Of(bytes), encoding, 1 << 20);
+    std::string whole = DecodeText(Of(bytes), encoding, 1 << 20);
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
         for (std::size_t second = cut; second <= bytes.size(); ++second) {
             std::string pieced;
