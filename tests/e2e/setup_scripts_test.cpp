@@ -128,28 +128,34 @@ INSTANTIATE_TEST_SUITE_P(
                        fmt::format(fmt::runtime(refused), "sudo did not let NAME in"),
                    "sudo -n true\nsudo -n -v\nsudo -v\n"}),
     [](const auto& info) { return info.param.name; });
-// A signal to ./run or ./test in the middle of a build returns only once the build has ended, as ninja does
-// once its compilers have: until then they hold the tree's locks, and a new ./run would wait for them.
-TEST(BuildStepsTest, ASignalReturnsOnlyOnceTheBuildHasEnded) {
+// A signal to ./run or ./test in the middle of a build returns only once the build has ended, compilers
+// included: until then they hold the tree's locks, and a new ./run would wait for them.
+TEST(BuildStepsTest, ASignalReturnsOnlyOnceTheCompilersHaveEnded) {
     for (const std::vector<std::string>& script : {std::vector<std::string>{"run", "--prepare"}, {"test"}}) {
         const Testing::TempDir folder;
         fs::copy_file(fs::path(ORVI_SOURCE_DIR) / script[0], folder / script[0]);
         fs::create_directory(folder / "scripts");
-        fs::copy_file(ORVI_SOURCE_DIR "/scripts/wait-group", folder / "scripts/wait-group");
+        fs::copy_file(ORVI_SOURCE_DIR "/scripts/wait-session", folder / "scripts/wait-session");
         for (const char* step : {"install-packages", "make-demo", "run-tests"}) {
             WriteProgram(folder / "scripts" / step, "#!/bin/sh\n");
         }
-        // A build that takes a while to end, once it is told to.
+        // As ninja does, the build runs its compiler in a process group of its own, and passes the signal on
+        // without waiting for it; the compiler takes a moment to end.
         WriteProgram(folder / "scripts/build", R"(#!/usr/bin/env bash
-trap 'sleep 0.5; touch "$0.ended"; exit 143' TERM
-touch "$0.started"
-for _ in $(seq 200); do sleep 0.1; done
+trap 'kill -- -$compiler; exit 143' TERM
+set -m
+bash -c 'trap "sleep 0.5; touch \"$0.ended\"; exit 143" TERM; touch "$0.started"; sleep 20 & wait' "$0" &
+compiler=$!
+touch "$0.running"
+wait
 )");
         std::vector<std::string> command{"bash", folder / script[0]};
         command.insert(command.end(), script.begin() + 1, script.end());
         Process steps(command);
-        ASSERT_TRUE(Testing::Eventually([&] { return fs::exists(folder / "scripts/build.started"); }))
-            << script[0];
+        ASSERT_TRUE(Testing::Eventually([&] {
+            return fs::exists(folder / "scripts/build.running") &&
+                   fs::exists(folder / "scripts/build.started");
+        })) << script[0];
         steps.Signal(SIGTERM);
         EXPECT_EQ(steps.Wait(), 143) << script[0];
         EXPECT_TRUE(fs::exists(folder / "scripts/build.ended")) << script[0];
