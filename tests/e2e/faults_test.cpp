@@ -26,8 +26,8 @@ int SeedCount() {
 struct SeededFaultTest : Testing::LauncherFixture, WithParamInterface<int> {};
 
 TEST_P(SeededFaultTest, AfterAKillAtAnyMomentTheNextLaunchReachesTheNewBuild) {
-    // The moment is the end of one of the update's first 39 requests, plus a little. The 40th is the last,
-    // so the kill falls inside the update however fast the machine is.
+    // The moment is the start of the answer to one of the update's first 39 requests, plus a little. The
+    // 40th is the last, so the kill falls inside the update however fast the machine is.
     std::mt19937 random(GetParam());
     const auto requests = static_cast<std::ptrdiff_t>(1 + random() % 39);
     const std::chrono::microseconds extra(random() % 20'000);

@@ -1,7 +1,12 @@
-// What the tests read of a program that is still writing: a long line reaches the file in pieces of the
-// size of its writer's buffer, and no piece may pass for the line.
+// What the tests read of the programs that they run, while those still write: a long line reaches the file
+// in pieces of the size of its writer's buffer, and no piece may pass for the line; and the server's log
+// holds a request by the time its answer arrives.
 
 #include "e2e/launcher_fixture.h"
+
+#include <httplib.h>
+
+#include "platform/core/text.h"
 
 namespace {
 
@@ -24,6 +29,28 @@ TEST_F(LauncherFixtureTest, ALineIsReadOnlyOnceWholeAndTheLastPieceOnceTheProgra
     Click("on");
     ASSERT_EQ(launcher->Wait(), 0);
     EXPECT_EQ(launcher->Output(), "screen: one\nscreen: two\nscreen: three");
+}
+
+TEST_F(LauncherFixtureTest, TheServerLogsARequestBeforeItsAnswerArrives) {
+    // So that a launcher that has had all its answers has all its requests in the log. The largest file,
+    // slowly, arrives in many pieces.
+    StartServer({"--bandwidth", "100"});
+    const std::string listening(Platform::Split(server->Output(), '\n').at(0));
+    std::filesystem::path largest;
+    for (const auto& entry : std::filesystem::directory_iterator(demo.cdn)) {
+        if (largest.empty() || entry.file_size() > std::filesystem::file_size(largest))
+            largest = entry.path();
+    }
+    ASSERT_GT(std::filesystem::file_size(largest), 100'000U);
+    const std::string path = "/cdn/" + largest.filename().string();
+
+    httplib::Client client(listening.substr(listening.rfind(' ') + 1));
+    std::string logged;
+    client.Get(path, [&](const char*, std::size_t) {
+        logged = server->Output();
+        return false;
+    });
+    EXPECT_THAT(logged, testing::HasSubstr("\n200 GET " + path + "\n"));
 }
 
 }  // namespace

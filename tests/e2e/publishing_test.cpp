@@ -149,11 +149,7 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     ASSERT_EQ(playing.Wait(), 0);
     EXPECT_THAT(playing.Errors(), AllOf(HasSubstr("GameClient ready build=2"), Not(HasSubstr("[error]"))));
     EXPECT_THAT(playing.Output(), HasSubstr("Double coins all weekend"));
-    // The server logs a request once it has answered it.
-    EXPECT_TRUE(Testing::Eventually([&] {
-        return Testing::ReadWholeLines(serverLog).find("200 GET /cdn/DefaultPackage-3.manifest\n") !=
-               std::string::npos;
-    })) << Testing::ReadWholeLines(serverLog);
+    EXPECT_THAT(Testing::ReadWholeLines(serverLog), HasSubstr("200 GET /cdn/DefaultPackage-3.manifest\n"));
     EXPECT_EQ(shipped(), before);
 
     Testing::WriteFile(NewsFile(), "<p>Triple coins all weekend</p>");

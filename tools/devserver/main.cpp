@@ -197,8 +197,10 @@ void Serve(const Options& options) {
         .Serve(server, faults);
     ServePackageFiles(server, options.cdn, options.bandwidth, faults);
 
+    // Each request is printed before its answer is sent, so that a client that has its answer finds its
+    // request printed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    server.set_post_routing_handler([](const httplib::Request& request, const httplib::Response& response) {
         fmt::print("{} {} {}\n", response.status, request.method, request.path);
     });
     fmt::print("listening at {}\n", bound);
