@@ -58,7 +58,59 @@ bool RaiseLoopback(const std::vector<std::string>& addresses) {
     return raised;
 }
 
+/// The child's network, and the one at the far end of its pair of devices.
+int nearNetwork = -1, farNetwork = -1;
+
+/// Runs the system's network tool with `arguments`, in the calling thread's network.
+bool Ip(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "ip");
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    const pid_t tool = fork();
+    if (tool < 0) return false;
+    if (tool == 0) {
+        const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execvp("ip", pointers.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(tool, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Address(const std::string& address, const char* device) {
+    const bool v6 = address.find(':') != std::string::npos;
+    // An IPv6 address is usable at once, without waiting to learn that no other device holds it.
+    return v6 ? Ip({"-6", "address", "add", address, "dev", device, "nodad"})
+              : Ip({"address", "add", address, "dev", device});
+}
+
+/// Makes the far network and its link to the child's; the thread ends in the child's.
+bool JoinFarNetwork(const OwnNetwork& network) {
+    nearNetwork = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (nearNetwork < 0 || unshare(CLONE_NEWNET) != 0) return false;
+    farNetwork = open("/proc/thread-self/ns/net", O_RDONLY);  // the tool names it by its descriptor
+    bool joined = farNetwork >= 0 && RaiseLoopback({}) && setns(nearNetwork, CLONE_NEWNET) == 0 &&
+                  Ip({"link", "add", "near0", "type", "veth", "peer", "name", "far0", "netns",
+                      fmt::format("/proc/self/fd/{}", farNetwork)});
+    for (const std::string& address : network.nearEnd) joined = joined && Address(address, "near0");
+    joined = joined && Ip({"link", "set", "near0", "up"}) && setns(farNetwork, CLONE_NEWNET) == 0;
+    for (const std::string& address : network.farEnd) joined = joined && Address(address, "far0");
+    return joined && Ip({"link", "set", "far0", "up"}) && setns(nearNetwork, CLONE_NEWNET) == 0;
+}
+
 }  // namespace
+
+void InFarNetwork(const std::function<void()>& work) {
+    ASSERT_GE(farNetwork, 0) << "no far network was made";
+    ASSERT_EQ(setns(farNetwork, CLONE_NEWNET), 0) << std::strerror(errno);
+    work();
+    ASSERT_EQ(setns(nearNetwork, CLONE_NEWNET), 0) << std::strerror(errno);
+}
 
 int InNetworkOfItsOwn(const std::function<void()>& body, const OwnNetwork& network) {
     const pid_t child = fork();
@@ -69,7 +121,8 @@ int InNetworkOfItsOwn(const std::function<void()>& body, const OwnNetwork& netwo
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    if (!Unshare(CLONE_NEWNET | (network.ownMounts ? CLONE_NEWNS : 0)) || !RaiseLoopback(network.addresses))
+    if (!Unshare(CLONE_NEWNET | (network.ownMounts ? CLONE_NEWNS : 0)) || !RaiseLoopback(network.addresses) ||
+        (!network.farEnd.empty() && !JoinFarNetwork(network)))
         _exit(77);
     body();
     _exit(testing::Test::HasFailure() ? 1 : 0);

@@ -14,10 +14,19 @@ struct OwnNetwork {
     std::vector<std::string> addresses;
     /// A view of the file system of its own as well, in which `body` may mount what it likes.
     bool ownMounts = false;
+    /// With addresses at its far end: a second network, joined to the child's by a pair of virtual
+    /// Ethernet devices, as another machine on the same link would be. Each end holds its addresses, each
+    /// "address/prefix length", IPv4 or IPv6. `InFarNetwork` runs code there.
+    std::vector<std::string> nearEnd, farEnd;
 };
 
 /// Runs `body` in the child, whose loopback device is up, as root or as a user of its own. Gives the child's
 /// status: 0 when `body` raised no failure, 77 when the system allows no such process (a test then skips).
 int InNetworkOfItsOwn(const std::function<void()>& body, const OwnNetwork& network = {});
+
+/// In the child of `InNetworkOfItsOwn` with a far network: runs `work` on the calling thread in that network,
+/// then brings the thread back. What `work` opens there, such as a server's listening socket, stays there,
+/// and so do the threads that it starts.
+void InFarNetwork(const std::function<void()>& work);
 
 }  // namespace Testing

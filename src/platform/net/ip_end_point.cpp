@@ -2,8 +2,13 @@
 
 #include <arpa/inet.h>
 #include <fmt/core.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <mutex>
 
 namespace Platform {
 namespace {
@@ -97,6 +102,62 @@ AddressSpace Carried(const Bytes16& address, int at) {
     return SpaceOfV4(V4(address[at], address[at + 1], address[at + 2], address[at + 3]));
 }
 
+/// An IPv4 address mapped into IPv6 as that IPv4 address, so that the two compare equal.
+IPEndPoint Unmapped(IPEndPoint address) {
+    static constexpr Bytes16 mapped = V6(0, 0, 0, 0, 0, 0xffff);
+    if (!address.isV6 || !std::equal(mapped.begin(), mapped.begin() + 12, address.address.begin()))
+        return address;
+    address.isV6 = false;
+    std::copy_n(address.address.begin() + 12, 4, address.address.begin());
+    std::fill(address.address.begin() + 4, address.address.end(), 0);
+    return address;
+}
+
+/// The addresses of all of the machine's interfaces, without their ports. Asked for anew once a second at
+/// most, as they change when networks come and go: asking is a netlink exchange of 0.1 to 0.2 ms, which
+/// would be paid for each of a page's files when they connect at once.
+class OwnAddresses {
+public:
+    bool Hold(const IPEndPoint& address) {
+        const IPEndPoint wanted = Unmapped({.address = address.address, .isV6 = address.isV6});
+        const std::lock_guard lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_asked || now - *m_asked >= std::chrono::seconds(1)) {
+            Ask();
+            m_asked = now;
+        }
+        return std::find(m_addresses.begin(), m_addresses.end(), wanted) != m_addresses.end();
+    }
+
+private:
+    /// If the system cannot say, the addresses known before stay.
+    void Ask() {
+        ifaddrs* list = nullptr;
+        if (getifaddrs(&list) != 0) return;
+        m_addresses.clear();
+        for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+            const sockaddr* const found = entry->ifa_addr;
+            IPEndPoint address;
+            if (found && found->sa_family == AF_INET) {
+                std::memcpy(address.address.data(), &reinterpret_cast<const sockaddr_in*>(found)->sin_addr,
+                            4);
+            } else if (found && found->sa_family == AF_INET6) {
+                address.isV6 = true;
+                std::memcpy(address.address.data(), &reinterpret_cast<const sockaddr_in6*>(found)->sin6_addr,
+                            16);
+            } else {
+                continue;
+            }
+            m_addresses.push_back(Unmapped(address));
+        }
+        freeifaddrs(list);
+    }
+
+    std::mutex m_mutex;
+    std::vector<IPEndPoint> m_addresses;
+    std::optional<std::chrono::steady_clock::time_point> m_asked;
+};
+
 }  // namespace
 
 std::optional<IPEndPoint> IPEndPoint::Parse(std::string_view host, std::uint16_t port) {
@@ -147,7 +208,8 @@ AddressSpace SpaceOf(std::string_view address) {
 std::optional<AddressSpace> SpaceOfTarget(std::string_view address) {
     const std::optional<IPEndPoint> parsed = IPEndPoint::Parse(address.substr(0, address.find('%')), 0);
     if (!parsed) return std::nullopt;
-    return SpaceOf(*parsed);
+    static OwnAddresses own;
+    return own.Hold(*parsed) ? AddressSpace::Local : SpaceOf(*parsed);
 }
 
 }  // namespace Platform

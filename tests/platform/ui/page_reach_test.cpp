@@ -1,9 +1,11 @@
-// What a page's files may come from, in a network of the test's own in which the loopback device also holds
-// a public address: a page there reaches nothing of this machine, directly, by a redirect or from the view's
-// cache, while a page on loopback reaches both.
+// What a page's files may come from, in a network of the test's own joined to another one, which holds a
+// public address, as the internet would: a page from there reaches nothing of this machine, directly, by a
+// redirect, from the view's cache or at the machine's own public addresses, while a page on loopback reaches
+// both.
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/ui/page_renderer.h"
@@ -16,8 +18,11 @@ using namespace Testing;
 
 namespace {
 
-// Any address that the internet reaches: inside the test's own network it leads nowhere else.
+// Addresses that the internet reaches: inside the test's own networks they lead nowhere else. The machine's
+// own lie on the same link as the far network's.
 constexpr const char* publicAddress = "1.2.3.7";
+const Testing::OwnNetwork twoNetworks{.nearEnd = {"1.2.3.9/24", "2a01::9/64"},
+                                      .farEnd = {"1.2.3.7/24", "2a01::7/64"}};
 
 /// Serves on `host` what it is given, and redirects "/hop…" to the address after "?to=". Counts the
 /// requests by path.
@@ -44,6 +49,7 @@ public:
     std::string Url(const std::string& path) const {
         return fmt::format("http://{}:{}{}", m_host, m_port, path);
     }
+    int Port() const { return m_port; }
     void Serve(const std::string& path, std::string body) {
         const std::lock_guard lock(m_mutex);
         m_files[path] = std::move(body);
@@ -66,7 +72,10 @@ private:
 TEST(PageReachTest, APageOnAPublicAddressGetsNoFileFromLoopbackWhileAPageOnLoopbackDoes) {
     const int status = InNetworkOfItsOwn(
         [] {
-            CountingServer near("127.0.0.1"), far(publicAddress);
+            CountingServer near("127.0.0.1");
+            std::optional<CountingServer> farAway;
+            InFarNetwork([&] { farAway.emplace(publicAddress); });
+            CountingServer& far = *farAway;
             const std::string direct = near.Url("/direct.png"),
                               hop = far.Url("/hop.png?to=" + near.Url("/landing.png"));
             const std::string outside = far.Url("/far.png");
@@ -113,8 +122,42 @@ TEST(PageReachTest, APageOnAPublicAddressGetsNoFileFromLoopbackWhileAPageOnLoopb
             EXPECT_EQ(near.Asked("/landing.png"), 1);
             EXPECT_EQ(far.Asked("/hop.png"), 2);
         },
-        {.addresses = {publicAddress}});
+        twoNetworks);
     if (status == 77) GTEST_SKIP() << "no network of the test's own can be made here";
+    EXPECT_EQ(status, 0);
+}
+
+TEST(PageReachTest, APageOnAPublicAddressGetsNothingFromTheMachinesOwnPublicAddresses) {
+    const int status = InNetworkOfItsOwn(
+        [] {
+            // A service of the machine's that listens on all of its addresses, IPv4 and IPv6.
+            CountingServer own("::");
+            own.Serve("/own.png", "own");
+            std::optional<CountingServer> farAway;
+            InFarNetwork([&] { farAway.emplace(publicAddress); });
+            CountingServer& far = *farAway;
+            const std::string v4 = fmt::format("http://1.2.3.9:{}/own.png", own.Port()),
+                              v6 = fmt::format("http://[2a01::9]:{}/own.png", own.Port()),
+                              mapped = fmt::format("http://[::ffff:1.2.3.9]:{}/own.png", own.Port());
+            far.Serve("/page", fmt::format(R"(<p>news</p><img src="{}"><img src="{}"><img src="{}">)"
+                                           R"(<img src="/far.png">)",
+                                           v4, v6, mapped));
+            far.Serve("/far.png", "far");
+
+            TestEngine engine;
+            PageRenderer renderer;
+            const auto loading = renderer.Load({.url = far.Url("/page"), .viewSize = {400, 200}});
+            ASSERT_TRUE(engine.Await(loading));
+            ASSERT_TRUE(loading->Succeeded()) << loading->Error();
+            EXPECT_EQ(own.Asked("/own.png"), 0);
+            EXPECT_EQ(far.Asked("/far.png"), 1);
+            for (const std::string& url : {v4, v6, mapped}) {
+                const auto file = loading->files.find(url);
+                EXPECT_TRUE(file != loading->files.end() && !file->second) << url;
+            }
+        },
+        twoNetworks);
+    if (status == 77) GTEST_SKIP() << "no two networks of the test's own can be made here";
     EXPECT_EQ(status, 0);
 }
 
