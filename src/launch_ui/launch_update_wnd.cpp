@@ -145,8 +145,8 @@ bool LaunchUpdateWnd::OnUpdateStatus() {
     const auto close = [self] {
         if (self) self->OnNoticeClose();
     };
-    PatchUIManager::Instance()->AddNoticeWnd(data.updateNoticeUrl, data.updateNoticeTittle, data.forceUpdate,
-                                             update, close);
+    PatchUIManager::Instance()->AddNoticeWnd(data.updateNoticeUrl, data.updateNoticeReach,
+                                             data.updateNoticeTittle, data.forceUpdate, update, close);
     Track("UpdateWindow_show");
     return true;
 }

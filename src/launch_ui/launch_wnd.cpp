@@ -91,7 +91,7 @@ void LaunchWnd::RequestMenuData() {
         Log::Error("InitUpdateByServerInfo serverinfo == null");
         return;
     }
-    const auto onAnswer = [self = Handle(this)](int code, const std::string& body) {
+    const auto onAnswer = [self = Handle(this)](int code, const std::string& body, AddressSpace) {
         if (self) self->OnMenuResponse(code, body);
     };
     const auto onFailure = [](const std::string&) { StoreCommunity(communityHidden, ""); };

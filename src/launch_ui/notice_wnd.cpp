@@ -30,14 +30,15 @@ void NoticeWnd::Awake() {
     }
 }
 
-void NoticeWnd::ShowNotice(std::string noticeUrl, const std::string& title, bool force,
-                           std::function<void()> update, std::function<void()> close) {
+void NoticeWnd::ShowNotice(std::string noticeUrl, AddressSpace noticeReach, const std::string& title,
+                           bool force, std::function<void()> update, std::function<void()> close) {
     onUpdateAction = std::move(update);
     onCloseAction = std::move(close);
     titleTxt->SetText(title);
     startBtn->Owner().SetActive(!force);
     PlaceUpdateBtn(force);
     url = std::move(noticeUrl);
+    reach = noticeReach;
 }
 
 void NoticeWnd::PlaceUpdateBtn(bool alone) {
@@ -71,7 +72,7 @@ Routine NoticeWnd::LoadPage() {
     const auto canvas = Owner().GetComponent<Canvas>();
     while (canvas && !canvas->WorldCamera()) co_await NextFrame();
     webView->Owner().SetActive(true);
-    webView->Load(url);
+    webView->Load(url, reach);
     webView->Show();
 }
 

@@ -16,9 +16,9 @@ class NoticeWnd final : public Platform::Component {
 public:
     /// With `force` there is no start button, and the update button stands alone in the middle of the
     /// window's width. `update` leaves the window open; `close` is followed by its removal. A window that
-    /// already shows a page keeps it.
-    void ShowNotice(std::string noticeUrl, const std::string& title, bool force, std::function<void()> update,
-                    std::function<void()> close);
+    /// already shows a page keeps it. The page comes only from addresses within `reach`.
+    void ShowNotice(std::string noticeUrl, Platform::AddressSpace reach, const std::string& title, bool force,
+                    std::function<void()> update, std::function<void()> close);
     /// Drops both callbacks and the web view's cache.
     void Clear();
 
@@ -36,6 +36,7 @@ private:
     Platform::Handle<Platform::WebView> webView;
     Platform::Handle<Platform::Button> startBtn, updateBtn, closeBtn;
     std::string url;
+    Platform::AddressSpace reach = Platform::AddressSpace::Public;
     std::function<void()> onUpdateAction;
     std::function<void()> onCloseAction;
     std::vector<Platform::Subscription> m_clicks;

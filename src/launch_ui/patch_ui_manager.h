@@ -10,6 +10,7 @@
 
 #include "launch/base/scene_singleton.h"
 #include "platform/engine/component_registry.h"
+#include "platform/net/ip_end_point.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 
@@ -85,9 +86,10 @@ public:
     /// False when there is none afterwards.
     bool AddUpdateWnd(std::shared_ptr<PatchDataObj> data);
     void AddLowMemWnd();
-    /// An existing notice gets the new title and callbacks. False when there is none afterwards.
-    bool AddNoticeWnd(const std::string& url, const std::string& title, bool force,
-                      std::function<void()> update, std::function<void()> close);
+    /// An existing notice gets the new title and callbacks. False when there is none afterwards. The page
+    /// at `url` comes only from addresses within `reach`.
+    bool AddNoticeWnd(const std::string& url, Platform::AddressSpace reach, const std::string& title,
+                      bool force, std::function<void()> update, std::function<void()> close);
     /// Puts an object under "CanvasRoot", on the UI layer.
     void AddUI(ObjectHandle transform);
 

@@ -99,8 +99,8 @@ void PatchUIManager::AddLowMemWnd() {
     ActiveLaunchSlider(false);
 }
 
-bool PatchUIManager::AddNoticeWnd(const std::string& url, const std::string& title, bool force,
-                                  std::function<void()> update, std::function<void()> close) {
+bool PatchUIManager::AddNoticeWnd(const std::string& url, AddressSpace reach, const std::string& title,
+                                  bool force, std::function<void()> update, std::function<void()> close) {
     if (!noticeWnd) {
         noticeWnd = LoadWndWithRetries<NoticeWnd>("SceneWnd/NoticeWnd", reloadCount);
         if (!noticeWnd) return false;
@@ -108,7 +108,7 @@ bool PatchUIManager::AddNoticeWnd(const std::string& url, const std::string& tit
         AddUI(noticeWnd);
     }
     if (const auto notice = noticeWnd->GetComponent<NoticeWnd>()) {
-        notice->ShowNotice(url, Abridge(title, longestServerText), force, std::move(update),
+        notice->ShowNotice(url, reach, Abridge(title, longestServerText), force, std::move(update),
                            std::move(close));
     }
     return true;

@@ -6,13 +6,15 @@
 
 #include "launch/base/scene_singleton.h"
 #include "platform/core/text.h"
+#include "platform/net/ip_end_point.h"
 
 namespace Patch {
 
 /// Destroying it cancels its requests; their actions are then never called.
 class PatchHttpMgr final : public SceneSingleton<PatchHttpMgr> {
 public:
-    using OnSuccess = std::function<void(int code, const std::string& text)>;
+    /// `from` is the space of the address that the answer came from (`Platform::SpaceOf`).
+    using OnSuccess = std::function<void(int code, const std::string& text, Platform::AddressSpace from)>;
     using OnFailure = std::function<void(const std::string& error)>;
 
     /// Calls one of the two actions, either of which may be empty. A status of 400 or above is a failure,

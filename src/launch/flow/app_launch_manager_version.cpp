@@ -97,6 +97,7 @@ void AppLaunchManager::ChooseRoad() {
     PatchUtil::SendLogCodeToServer(ServerLogCode::NeedBigVersionUpdate, data.DescribeVersions());
     data.forceUpdate = online.force_update == 1;
     data.updateNoticeUrl = online.notice_url;
+    data.updateNoticeReach = PatchUpdateMgr::Instance()->VersionAnswerSpace();
     data.updateNoticeTittle = online.notice_title;
     data.fullPackageUrl = online.fullPackageUrl;
     data.setUpdateStatus(data.forceUpdate ? PatchDataObj::wholePackageForced

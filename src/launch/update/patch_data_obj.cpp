@@ -56,6 +56,7 @@ void PatchDataObj::StartDownload() {
 
 void PatchDataObj::ClearNotice() {
     updateNoticeUrl.clear();
+    updateNoticeReach = AddressSpace::Public;
     updateNoticeTittle.clear();
     forceUpdate = false;
 }

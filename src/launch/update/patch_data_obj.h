@@ -13,6 +13,7 @@
 
 #include "launch/update/data_obj.h"
 #include "launch/update/launch_enums.h"
+#include "platform/net/ip_end_point.h"
 #include "platform/packages/downloader.h"
 #include "platform/packages/package_parameters.h"
 
@@ -120,6 +121,8 @@ public:
     std::string fullPackageUrl;
     bool forceUpdate = false;
     std::string updateNoticeUrl;
+    /// Where the notice may come from: what the version service that named it may reach.
+    Platform::AddressSpace updateNoticeReach = Platform::AddressSpace::Public;
     std::string updateNoticeTittle;
 
     // For the game code; the launcher neither reads nor writes these.

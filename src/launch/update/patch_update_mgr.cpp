@@ -144,8 +144,8 @@ void PatchUpdateMgr::LoadDomainInfo(const ClientConfig::DomainInfo& domainInfo,
                                     std::shared_ptr<PatchDataObj> patchDataObj) {
     const TextPairs custom{ClientVersionField()};
     const auto onAnswer = [self = Handle(this), patchDataObj, url = domainInfo.DomainUrl,
-                           signedText = PatchUtil::CommonRequestParameter(custom)](int code,
-                                                                                   const std::string& text) {
+                           signedText = PatchUtil::CommonRequestParameter(custom)](
+                              int code, const std::string& text, AddressSpace) {
         if (!text.empty()) return self->OnDomainAnswer(text, *patchDataObj);
         patchDataObj->setPatchErrorType(ErrorType::FetchDomainError);
         Log::Error("LoadDomainInfo url={} code={} str={} data == null", url, code, signedText);
@@ -190,8 +190,8 @@ void PatchUpdateMgr::FetchOnlineVersion(Finish finish, int tryTimes, DelayAction
     Log::Info("【热更新】请求平台 request={}", PatchUtil::CommonRequestParameter(custom));
 
     const VersionRequest request{this, std::move(finish), tryTimes, std::move(delayAction)};
-    const auto onAnswer = [request](int, const std::string& text) {
-        request.service->OnVersionAnswer(text, request);
+    const auto onAnswer = [request](int, const std::string& text, AddressSpace from) {
+        request.service->OnVersionAnswer(text, from, request);
     };
     const auto onFailure = [request](const std::string& error) {
         Log::Info("【热更新】请求平台报错 还剩{}次{}", request.TriesLeftAfterThis(), error);
@@ -201,7 +201,8 @@ void PatchUpdateMgr::FetchOnlineVersion(Finish finish, int tryTimes, DelayAction
         versionRequestUrl, PatchUtil::CommonRequestParameterWebRequest(custom), onAnswer, onFailure);
 }
 
-void PatchUpdateMgr::OnVersionAnswer(const std::string& text, const VersionRequest& request) {
+void PatchUpdateMgr::OnVersionAnswer(const std::string& text, AddressSpace from,
+                                     const VersionRequest& request) {
     const int triesLeft = request.TriesLeftAfterThis();
     if (text.empty()) {
         Log::Info("【热更新】平台返回空对象 还剩{}次", triesLeft);
@@ -212,6 +213,7 @@ void PatchUpdateMgr::OnVersionAnswer(const std::string& text, const VersionReque
     const std::string report = "GetResponseText == " + text;
     try {
         onlineVersionResponse = ParseRecord<OnlineVersionResponse>(text);
+        versionAnswerSpace = from;
     } catch (const JsonError& error) {
         Log::Info("【热更新】平台返回解析失败：{}  还剩{}次", error.what(), triesLeft);
         return request.Fail(ServerLogCode::FetchOnlineVersionFailedOfParse, report);

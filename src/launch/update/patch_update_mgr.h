@@ -12,6 +12,7 @@
 #include "launch/update/server_answers.h"
 #include "launch/update/version_data.h"
 #include "launch/update/version_number.h"
+#include "platform/net/ip_end_point.h"
 
 namespace Patch {
 
@@ -49,6 +50,9 @@ public:
     void FetchOnlineVersion(Finish finish, int tryTimes, DelayAction delayAction);
     /// The last version answer that could be read.
     const std::optional<OnlineVersionResponse>& ParseVersionResponse() const { return onlineVersionResponse; }
+    /// The space of the address that it came from, which is what the addresses that it names may reach:
+    /// the answer is not signed, so a service on the internet names nothing of the player's networks.
+    Platform::AddressSpace VersionAnswerSpace() const { return versionAnswerSpace; }
 
     /// Empty until a domain answer names one.
     const std::string& GetAccountServerAddress() const { return accountServerAddress; }
@@ -61,12 +65,13 @@ private:
     /// Ends after `seconds` of real time, or in the first frame after `AskDomainAgain`.
     Platform::Wait PauseUnlessAskedAgain(float seconds);
     void OnDomainAnswer(const std::string& text, PatchDataObj& patchDataObj);
-    void OnVersionAnswer(const std::string& text, const VersionRequest& request);
+    void OnVersionAnswer(const std::string& text, Platform::AddressSpace from, const VersionRequest& request);
 
     std::string versionRequestUrl;
     std::string accountServerAddress;
     std::string appUpdateUrl;
     std::optional<OnlineVersionResponse> onlineVersionResponse;
+    Platform::AddressSpace versionAnswerSpace = Platform::AddressSpace::Public;
     std::optional<DomainResponse> domainResponse;
     bool m_domainAskedAgain = false;
 };

@@ -253,7 +253,8 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
     // What the page's files may come from: what the page's own address may reach.
     AddressSpace space = AddressSpace::Public;
     const auto cached = page.files.find(page.url);
-    if (cached != page.files.end() && cached->second && budget->Take(SizeOf(cached->second))) {
+    if (cached != page.files.end() && cached->second && MayReach(page.reach, cached->second) &&
+        budget->Take(SizeOf(cached->second))) {
         // A page seen before comes with the files that it took then, as far as they fit, and may reach what
         // it could reach then.
         space = cached->second->space;
@@ -264,12 +265,11 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
         }
     } else {
         Fetcher fetcher(http, budget, stop, m_limits);
-        fetcher.Start(page.url, largestDocument, AddressSpace::Local, FileKind::Document,
-                      largestDocumentText);
+        fetcher.Start(page.url, largestDocument, page.reach, FileKind::Document, largestDocumentText);
         std::optional<Fetcher::Arrival> document = fetcher.Next(end);
         if (!document) throw late();
         if (!document->body) throw std::runtime_error(document->error);
-        space = document->body->space;
+        space = std::min(document->body->space, page.reach);
         files.emplace(page.url, std::move(document->body));
     }
 

@@ -80,6 +80,10 @@ public:
         Vector2 viewSize;
         /// Pixels to a CSS pixel.
         float density = 1;
+        /// Where the page itself, and its redirects, may come from (`MayReach`, by the address connected
+        /// to): as far as whoever named the page could reach. The page's files then come only from what the
+        /// page's own address may reach, within this too.
+        AddressSpace reach = AddressSpace::Local;
     };
 
     class Loading final : public Operation {

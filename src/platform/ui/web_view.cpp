@@ -57,19 +57,20 @@ WebView::WebView() {
 
 WebView::~WebView() = default;
 
-void WebView::Load(const std::string& url) {
+void WebView::Load(const std::string& url, AddressSpace reach) {
     m_page.reset();
     m_scroll = 0;
     m_state = State::Loading;
     m_url = EncodeUrl(url);
-    StartRoutine(LoadPage(++m_latestLoad, m_url));
+    m_reach = reach;
+    StartRoutine(LoadPage(++m_latestLoad, m_url, m_reach));
 }
 
 pid_t WebView::RendererId() const {
     return m_renderer ? m_renderer->Id() : 0;
 }
 
-Routine WebView::LoadPage(int number, std::string url) {
+Routine WebView::LoadPage(int number, std::string url, AddressSpace reach) {
     try {
         // Started before the page is fetched, if not with the view, so that it loads meanwhile. A later load
         // replaces it.
@@ -80,7 +81,8 @@ Routine WebView::LoadPage(int number, std::string url) {
             m_renderer->Load({.url = url,
                               .files = m_cache,
                               .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
-                              .density = view.scale.x > 0 ? view.scale.x : 1});
+                              .density = view.scale.x > 0 ? view.scale.x : 1,
+                              .reach = reach});
         // A painting made while files are late shows at once, in place of what was there.
         int shown = 0;
         for (;;) {
@@ -116,7 +118,7 @@ void WebView::Draw(const Placement& placement, std::vector<DrawItem>& items) {
     if (resized && !m_page->relayoutAsked && m_state == State::Loaded) {
         // The page stays as it was painted until the new one is ready.
         m_page->relayoutAsked = true;
-        StartRoutine(LoadPage(++m_latestLoad, m_url));
+        StartRoutine(LoadPage(++m_latestLoad, m_url, m_reach));
     }
 
     const Painting& page = m_page->painting;

@@ -28,8 +28,10 @@ public:
     ~WebView() override;
 
     /// Replaces the page; characters that an address may not hold are escaped. A failure is logged, and
-    /// leaves the view blank.
-    void Load(const std::string& url);
+    /// leaves the view blank. The page, and its redirects, come only from addresses within `reach`
+    /// (`PageRenderer::Page::reach`): the reach of whoever named the page. Game code names its own pages,
+    /// and so reaches all, this machine included, as its own requests do.
+    void Load(const std::string& url, AddressSpace reach = AddressSpace::Local);
     /// It draws nothing before this.
     void Show() { m_shown = true; }
     /// Forgets what it has fetched, so that the next `Load` asks the server again. The page stays.
@@ -52,7 +54,7 @@ protected:
 private:
     struct Page;
 
-    Routine LoadPage(int number, std::string url);
+    Routine LoadPage(int number, std::string url, AddressSpace reach);
     void OnPointerDown(const PointerEvent& event) override;
     void OnPointerDrag(const PointerEvent& event) override;
     void OnScroll(float steps) override;
@@ -65,6 +67,7 @@ private:
     /// For the first page.
     std::shared_ptr<PageRenderer> m_spare;
     std::string m_url;
+    AddressSpace m_reach = AddressSpace::Local;
     State m_state = State::Empty;
     int m_latestLoad = 0;
     bool m_shown = false;

@@ -96,7 +96,9 @@ TEST_F(HttpRequestTest, AFormPostEndsInExactlyOneActionInAFrameOrInNoneOnceItsCo
     const auto post = [&](PatchHttpMgr& manager, const char* path) {
         manager.CreateHttpPostRequest(
             server.Url(path), {{"b", "x y&z"}, {"a", "中"}},
-            [&](int code, const std::string& text) { outcomes.push_back(fmt::format("{} {}", code, text)); },
+            [&](int code, const std::string& text, Platform::AddressSpace) {
+                outcomes.push_back(fmt::format("{} {}", code, text));
+            },
             [&](const std::string& error) { outcomes.push_back("failed: " + error); });
     };
     auto& doomed = engine.Add<PatchHttpMgr>();

@@ -9,29 +9,32 @@ using httplib::Response;
 
 namespace Testing {
 
-ScriptedPlatform::ScriptedPlatform(const std::filesystem::path& cdn)
-    : m_server([this, cdn](httplib::Server& routes) {
-          const std::pair<const char*, const char*> services[] = {{"domain", "/domain"},
-                                                                  {"version", ".*/get-config"},
-                                                                  {"account", ".*/get-custom-user-id"},
-                                                                  {"menu", ".*/get-menu-list"}};
-          for (const auto& service : services) {
-              routes.Post(service.second,
-                          [this, route = service.first](const Request& request, Response& response) {
-                              if (!Intercept(route, request, response)) response.status = 503;
-                          });
-          }
-          routes.Get("/cdn/(.+)", [this, cdn](const Request& request, Response& response) {
-              const std::string name = request.matches[1];
-              const char* const route = name.ends_with(".version")            ? "package-version"
-                                        : name.find('.') != std::string::npos ? "manifest"
-                                                                              : "content";
-              if (!Intercept(route, request, response)) response.body = ReadFileText(cdn / name);
-          });
-          // A server that knows the packages' versions and has none of their files.
-          routes.Get(R"(/stale/.+\.version)",
-                     [](const Request&, Response& response) { response.body = "2"; });
-      }) {
+ScriptedPlatform::ScriptedPlatform(const std::filesystem::path& cdn, std::string host,
+                                   const HttpTestServer::Within& within)
+    : m_server(
+          [this, cdn](httplib::Server& routes) {
+              const std::pair<const char*, const char*> services[] = {{"domain", "/domain"},
+                                                                      {"version", ".*/get-config"},
+                                                                      {"account", ".*/get-custom-user-id"},
+                                                                      {"menu", ".*/get-menu-list"}};
+              for (const auto& service : services) {
+                  routes.Post(service.second,
+                              [this, route = service.first](const Request& request, Response& response) {
+                                  if (!Intercept(route, request, response)) response.status = 503;
+                              });
+              }
+              routes.Get("/cdn/(.+)", [this, cdn](const Request& request, Response& response) {
+                  const std::string name = request.matches[1];
+                  const char* const route = name.ends_with(".version")            ? "package-version"
+                                            : name.find('.') != std::string::npos ? "manifest"
+                                                                                  : "content";
+                  if (!Intercept(route, request, response)) response.body = ReadFileText(cdn / name);
+              });
+              // A server that knows the packages' versions and has none of their files.
+              routes.Get(R"(/stale/.+\.version)",
+                         [](const Request&, Response& response) { response.body = "2"; });
+          },
+          HttpTestServer::Security::Plain, std::move(host), within) {
     Answer("domain", R"({"code": 200, "data": {"addres_list": []}})");
     Answer("account", R"({"code": 200, "data": {"custom_user_id": "player-42"}})");
     AnswerVersion();

@@ -19,7 +19,9 @@ namespace Testing {
 /// "manifest" and "content". A route that has no answer gives status 503.
 class ScriptedPlatform {
 public:
-    explicit ScriptedPlatform(const std::filesystem::path& cdn);
+    /// On `host`, bound within `within` if there is one.
+    explicit ScriptedPlatform(const std::filesystem::path& cdn, std::string host = "127.0.0.1",
+                              const HttpTestServer::Within& within = {});
 
     std::string Url(const std::string& path = {}) const { return m_server.Url(path); }
 
@@ -47,6 +49,11 @@ private:
 };
 
 struct LaunchFixture : testing::Test {
+    LaunchFixture() = default;
+    /// With the platform's services on `host`, bound within `within`.
+    LaunchFixture(std::string host, const HttpTestServer::Within& within)
+        : server(demo.cdn, std::move(host), within) {}
+
     /// Starts the engine and loads the first scene; the launch begins with the first frame.
     void Launch(const TestEngine::Adjust& adjust = {});
 
