@@ -262,11 +262,30 @@ void Spin(std::chrono::nanoseconds spent) {
     }
 }
 
+/// "<!--renderer:repeat A B-->": while it has neither file, and unless it is to paint, names A as many times
+/// as the launcher takes names at once, and then B. True once it has answered so.
+bool RepeatIfAsked(std::string_view page, const Request& request) {
+    constexpr std::string_view mark = "<!--renderer:repeat ";
+    const std::size_t start = page.find(mark);
+    if (start == page.npos || request.final) return false;
+    const std::string_view named =
+        page.substr(start + mark.size(), page.find("-->", start) - start - mark.size());
+    const std::size_t space = named.find(' ');
+    const std::string often(named.substr(0, space)), once(named.substr(space + 1));
+    if (request.files.contains(often) || request.files.contains(once)) return false;
+    Answer repeated;
+    repeated.missingFiles.assign(32, often);
+    repeated.missingFiles.push_back(once);
+    Send(EncodeAnswer(repeated));
+    return true;
+}
+
 /// In the tests' builds only: a page that holds "<!--renderer:NAME-->" makes it misbehave in that way. True
 /// once it has answered in its own way.
 bool MisbehaveIfAsked(Request& request) {
     const std::string page(AsText(request.files.at(request.url)));
     TryIfAsked(page, request);
+    if (RepeatIfAsked(page, request)) return true;
     if (page.find("<!--renderer:greedy-->") != page.npos) {
         // Files that nothing names, as many as may be asked for, fresh each time, even when it is to paint.
         static int answers = 0;

@@ -12,9 +12,11 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -298,8 +300,12 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
         }
 
         Fetcher fetcher(http, budget, stop, m_limits);
-        const std::size_t asked = std::min(answer.missingFiles.size(), mostFilesAtOnce);
-        for (const std::string& url : std::span(answer.missingFiles).first(asked)) {
+        // Each address once, however often it is named, and none that the page has had already: the first
+        // `mostFilesAtOnce` others.
+        std::set<std::string_view> asked;
+        for (const std::string& url : answer.missingFiles) {
+            if (asked.size() == mostFilesAtOnce) break;
+            if (files.contains(url) || !asked.insert(url).second) continue;
             const auto known = page.files.find(url);
             if (known == page.files.end()) {
                 fetcher.Start(url, largestFile, space, FileKind::StyleSheetOrPicture, largestFileText);

@@ -107,7 +107,8 @@ public:
     ~PageRenderer();
 
     /// Fetches the page unless it has it, has the program lay it out, fetches the files that the program
-    /// asks for, in two rounds of at most 32, and has it paint the page; if files are still missing after
+    /// asks for, in two rounds of at most 32 addresses (each fetched once, however often it is named), and
+    /// has it paint the page; if files are still missing after
     /// `firstPaintWait`, it has a painting made with those at hand first. All of that happens on a worker,
     /// so that no step waits for a frame. Never done before the next frame. A file comes only from an
     /// address that the page's own may reach (`MayReach`), judged on each connection, redirects' included;

@@ -900,6 +900,16 @@ TEST_F(WebViewTest, ARendererThatAsksForFilesWithoutEndGetsAtMostTheRoundsOfThem
     EXPECT_EQ(Load(server.Url("/good")), WebView::State::Loaded);
 }
 
+TEST_F(WebViewTest, AnAddressNamedManyTimesIsFetchedOnceAndTakesOneOfTheRoundsPlaces) {
+    files["/often.png"] = "often";
+    files["/once.png"] = "once";
+    files["/repeat"] = fmt::format("<!--renderer:repeat {} {}--><p>news</p>", server.Url("/often.png"),
+                                   server.Url("/once.png"));
+    EXPECT_EQ(Load(server.Url("/repeat")), WebView::State::Loaded);
+    // The page, and each file once, in the round that named the second after 32 of the first.
+    EXPECT_EQ(requests, 3);
+}
+
 TEST_F(WebViewTest, APaintingThatHasShownStaysWhenALaterRoundFails) {
     // Before any painting has shown, the time running out fails the page, as any failure does.
     WebView& first = ViewWith({.load = 1s});
