@@ -106,18 +106,17 @@ public:
     /// Without a load, the program is stopped and waited for on a thread of its own.
     ~PageRenderer();
 
-    /// Fetches the page unless it has it, has the program lay it out, fetches the files that the program
-    /// asks for, in two rounds of at most 32 addresses (each fetched once, however often it is named), and
-    /// has it paint the page; if files are still missing after
-    /// `firstPaintWait`, it has a painting made with those at hand first. All of that happens on a worker,
-    /// so that no step waits for a frame. Never done before the next frame. A file comes only from an
-    /// address that the page's own may reach (`MayReach`), judged on each connection, redirects' included;
-    /// one that may not is left out as a file that cannot be had is. It fails, with the reason, when a
-    /// fetch of the page fails, when the page is refused, when memory runs out, when `Limits::load` passes,
-    /// and when the program ends, stalls or answers anything that the request does not allow; the program
-    /// is then stopped, and every later load fails. Once an early painting has come, a failure is logged as
-    /// a warning instead, and the load succeeds with that painting. One load at a time: another while one
-    /// runs fails.
+    /// Fetches the page unless it has it, has the program lay it out, fetches the files that the program asks
+    /// for, in two rounds of at most 32 addresses (each fetched once, however often it is named), and has it
+    /// paint the page; if files are still missing after `firstPaintWait`, it has a painting made with those
+    /// at hand first. All of that happens on a worker, so that no step waits for a frame. Never done before
+    /// the next frame. A file comes only from an address that the page's own may reach (`MayReach`), judged
+    /// on each connection, redirects' included; one that may not is left out as a file that cannot be had is.
+    /// It fails, with the reason, when a fetch of the page fails, when the page is refused, when memory runs
+    /// out, when `Limits::load` passes, and when the program ends, stalls or answers anything that the
+    /// request does not allow; the program is then stopped, and every later load fails. Once an early
+    /// painting has come, a failure is logged as a warning instead, and the load succeeds with that painting.
+    /// One load at a time: another while one runs fails.
     std::shared_ptr<Loading> Load(Page page);
 
     /// The program's process, until it has ended.
