@@ -245,7 +245,7 @@ std::vector<std::uint32_t> ReadPixels(Reader& reader, std::size_t count, std::ve
 }
 
 template <typename Files>
-Painting ReadPainting(Reader& reader, const BasicRequest<Files>& request, std::vector<std::uint32_t> room) {
+Painting ReadPainting(Reader& reader, const BasicRequest<Files>& request, const Room& room) {
     Painting painting;
     painting.height = reader.Float("a page height of");
     const auto width = static_cast<int>(reader.Size(Picture::maxSide, "a bitmap width of"));
@@ -259,8 +259,9 @@ Painting ReadPainting(Reader& reader, const BasicRequest<Files>& request, std::v
     if (rows < 1 || painting.height < 0 || painting.height * request.density > static_cast<float>(rows) + 1)
         throw std::runtime_error(
             fmt::format("a bitmap of {} rows for a page {} high", rows, painting.height));
+    const std::size_t pixels = static_cast<std::size_t>(width) * rows;
     painting.bitmap = Picture::FromPixels(
-        width, rows, ReadPixels(reader, static_cast<std::size_t>(width) * rows, std::move(room)));
+        width, rows, ReadPixels(reader, pixels, room ? room(pixels) : std::vector<std::uint32_t>()));
 
     // The count is checked against what the answer has left before room is made for it, and the text as it
     // is decoded, as bytes that are not UTF-8 grow.
@@ -285,8 +286,7 @@ int Width(Vector2 viewSize, float density) {
 }
 
 template <typename Files>
-Answer Decode(std::size_t length, Reader reader, const BasicRequest<Files>& request,
-              std::vector<std::uint32_t> room) {
+Answer Decode(std::size_t length, Reader reader, const BasicRequest<Files>& request, const Room& room) {
     if (length > LargestAnswer(request)) throw std::runtime_error("an answer is too large");
     Answer answer;
     switch (static_cast<Kind>(reader.Integer<std::uint8_t>())) {
@@ -312,7 +312,7 @@ Answer Decode(std::size_t length, Reader reader, const BasicRequest<Files>& requ
             if (answer.refusal.empty()) throw std::runtime_error("a refusal without a reason");
             break;
         case Kind::Painting:
-            answer.painting = ReadPainting(reader, request, std::move(room));
+            answer.painting = ReadPainting(reader, request, room);
             break;
         default:
             throw std::runtime_error("an answer of an unknown kind");
@@ -447,17 +447,17 @@ std::size_t LargestAnswer(const SharedRequest& request) {
     return static_cast<std::size_t>(width) * MostRows(width) * 4 + roomBesidesPixels;
 }
 
-Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room) {
-    return Decode(body.size(), Reader(body), request, std::move(room));
+Answer DecodeAnswer(ByteView body, const Request& request, const Room& room) {
+    return Decode(body.size(), Reader(body), request, room);
 }
 
-Answer DecodeAnswer(ByteView body, const SharedRequest& request, std::vector<std::uint32_t> room) {
-    return Decode(body.size(), Reader(body), request, std::move(room));
+Answer DecodeAnswer(ByteView body, const SharedRequest& request, const Room& room) {
+    return Decode(body.size(), Reader(body), request, room);
 }
 
 Answer DecodeAnswer(std::size_t length, const Source& source, const SharedRequest& request,
-                    std::vector<std::uint32_t> room) {
-    return Decode(length, Reader(length, source), request, std::move(room));
+                    const Room& room) {
+    return Decode(length, Reader(length, source), request, room);
 }
 
 std::string EncodeUrl(std::string_view url) {

@@ -115,14 +115,17 @@ std::size_t LargestAnswer(const Request& request);
 std::size_t LargestAnswer(const SharedRequest& request);
 /// Puts at least one byte and at most `most` in `into`, and gives how many; throws if it cannot.
 using Source = std::function<std::size_t(std::uint8_t* into, std::size_t most)>;
-/// Throws `std::runtime_error` for anything but a whole answer that fits `request`. A bitmap's pixels go into
-/// `room` if it is large enough: memory that has been written to already is the quicker to fill.
-Answer DecodeAnswer(ByteView body, const Request& request, std::vector<std::uint32_t> room = {});
-Answer DecodeAnswer(ByteView body, const SharedRequest& request, std::vector<std::uint32_t> room = {});
+/// Asked once an answer says that it paints, with the count of its bitmap's pixels, and only then: the pixels
+/// go into the room that it gives if that is large enough, else into room of their own. Memory that has been
+/// written to already is the quicker to fill.
+using Room = std::function<std::vector<std::uint32_t>(std::size_t pixels)>;
+/// Throws `std::runtime_error` for anything but a whole answer that fits `request`.
+Answer DecodeAnswer(ByteView body, const Request& request, const Room& room = {});
+Answer DecodeAnswer(ByteView body, const SharedRequest& request, const Room& room = {});
 /// The same, for an answer of `length` bytes read from `source` as it is decoded: a bitmap's pixels are read
 /// straight into their own room, so that the answer costs its bitmap once. What `source` throws goes on.
 Answer DecodeAnswer(std::size_t length, const Source& source, const SharedRequest& request,
-                    std::vector<std::uint32_t> room = {});
+                    const Room& room = {});
 
 /// `url` with the bytes escaped that an address may not hold. What is escaped already stays as it is.
 std::string EncodeUrl(std::string_view url);

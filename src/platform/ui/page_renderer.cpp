@@ -46,23 +46,68 @@ constexpr auto noDeadline = std::chrono::hours(1);
 
 }  // namespace
 
+/// Where a load's worker leaves its paintings for the view. Any thread.
+class PaintingShelf {
+public:
+    /// In place of the one that waits, if any.
+    void Put(Painting painting) {
+        std::optional<Painting> older;
+        const std::lock_guard lock(m_mutex);
+        older = std::exchange(m_waiting, std::move(painting));
+    }
+    /// Lets the one that waits go, if any, as a newer one is on its way.
+    void Clear() {
+        std::optional<Painting> older;
+        const std::lock_guard lock(m_mutex);
+        older.swap(m_waiting);
+    }
+    std::optional<Painting> Take() {
+        const std::lock_guard lock(m_mutex);
+        m_taken = m_taken || m_waiting;
+        return std::exchange(m_waiting, std::nullopt);
+    }
+    bool Waits() const {
+        const std::lock_guard lock(m_mutex);
+        return m_waiting.has_value();
+    }
+    /// Whether a painting has been taken, or waits to be.
+    bool HasGiven() const {
+        const std::lock_guard lock(m_mutex);
+        return m_taken || m_waiting;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<Painting> m_waiting;
+    bool m_taken = false;
+};
+
+PageRenderer::Loading::Loading() : m_shelf(std::make_shared<PaintingShelf>()) {}
+
+std::optional<Painting> PageRenderer::Loading::TakePainting() {
+    return m_shelf->Take();
+}
+
+bool PageRenderer::Loading::HasPainting() const {
+    return m_shelf->Waits();
+}
+
 /// The program and its channel, shared by the renderer and its worker, so that either may be the last.
 class PageRenderer::Program : public RendererProcess {
 public:
     /// Made before the worker starts, so that it can always report.
     struct Outcome {
-        Painting painting;
         Files files;
         /// Empty unless it failed.
         std::string failure;
         /// The failure when there is no room to say more.
         std::string outOfMemory = "there is not enough memory for the page";
-        /// It failed after an early painting had gone to the view, which the page then keeps.
+        /// It failed after an early painting had been left for the view, which the page then keeps.
         bool keepsEarlyPainting = false;
     };
 
     /// On the worker: the whole load, reported to `loading`.
-    void Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading,
+    void Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading, PaintingShelf& shelf,
               const std::shared_ptr<MainThread>& mainThread, const std::shared_ptr<Outcome>& outcome);
 
     /// For the two below.
@@ -74,9 +119,9 @@ public:
 
 private:
     /// Throws `std::runtime_error`, `Failure` if the program is to blame.
-    void Load(const Page& page, HttpClient& http, Outcome& result,
-              const std::function<void(Painting)>& early);
-    Answer Talk(const SharedRequest& request);
+    /// Leaves each painting on `shelf`.
+    void Load(const Page& page, HttpClient& http, Outcome& result, PaintingShelf& shelf);
+    Answer Talk(const SharedRequest& request, const Room& room);
     /// Posts `task` once there is room for it, unless nobody waits any more.
     template <typename Task>
     void Report(const std::shared_ptr<MainThread>& mainThread, const Task& task) const;
@@ -127,9 +172,10 @@ std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
     try {
         HttpClient& http = GetHttpClient();
         GetServices().GetOrCreate<LoadWorkers>().Start(
-            m_program->stopping, [program = m_program, &http, weak = std::weak_ptr(loading), mainThread,
-                                  page = std::move(page), outcome = std::make_shared<Program::Outcome>()] {
-                program->Work(http, page, weak, mainThread, outcome);
+            m_program->stopping,
+            [program = m_program, &http, weak = std::weak_ptr(loading), shelf = loading->m_shelf, mainThread,
+             page = std::move(page), outcome = std::make_shared<Program::Outcome>()] {
+                program->Work(http, page, weak, *shelf, mainThread, outcome);
             });
     } catch (const std::exception& error) {
         {
@@ -142,7 +188,7 @@ std::shared_ptr<PageRenderer::Loading> PageRenderer::Load(Page page) {
 }
 
 void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::weak_ptr<Loading>& loading,
-                                 const std::shared_ptr<MainThread>& mainThread,
+                                 PaintingShelf& shelf, const std::shared_ptr<MainThread>& mainThread,
                                  const std::shared_ptr<Outcome>& outcome) {
     // Seen in the system's lists of threads, and by a debugger.
     pthread_setname_np(pthread_self(), "page-loader");
@@ -158,24 +204,9 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
     };
     // An exchange may have been cut short, after which the program can no longer be trusted.
     bool cutShort = false;
-    // A failure after an early painting has gone to the view leaves the page as that painting shows it.
-    bool paintedEarly = false;
     try {
         if (m_failed) throw std::runtime_error("the page renderer has stopped");
-        Load(page, http, *outcome, [&](Painting painting) {
-            // Nothing is lost if it cannot be shown: the page is painted again.
-            try {
-                auto early = std::make_shared<Painting>(std::move(painting));
-                mainThread->Post([loading, early] {
-                    const auto shown = loading.lock();
-                    if (!shown || shown->IsDone()) return;
-                    shown->painting = std::move(*early);
-                    ++shown->paintings;
-                });
-                paintedEarly = true;
-            } catch (const std::bad_alloc&) {
-            }
-        });
+        Load(page, http, *outcome, shelf);
     } catch (const Failure& error) {
         m_failed = true;
         // Once the view has gone, nobody waits for the reason.
@@ -200,7 +231,8 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
         m_failed = true;
         Stop(false);
     }
-    outcome->keepsEarlyPainting = paintedEarly && !failure.empty() && !stopping.stop_requested();
+    // A failure after an early painting has been left for the view leaves the page as that painting shows it.
+    outcome->keepsEarlyPainting = !failure.empty() && shelf.HasGiven() && !stopping.stop_requested();
     m_log->Drain();
     m_log->EndPage();
     Report(mainThread, [loading, outcome] {
@@ -212,9 +244,7 @@ void PageRenderer::Program::Work(HttpClient& http, const Page& page, const std::
             return shown->Succeed();
         }
         if (!outcome->failure.empty()) return shown->Fail(outcome->failure);
-        shown->painting = std::move(outcome->painting);
         shown->files = std::move(outcome->files);
-        ++shown->paintings;
         shown->Succeed();
     });
     bool reap = false;
@@ -239,8 +269,7 @@ void PageRenderer::Program::Report(const std::shared_ptr<MainThread>& mainThread
     }
 }
 
-void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& result,
-                                 const std::function<void(Painting)>& early) {
+void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& result, PaintingShelf& shelf) {
     const std::stop_token stop = stopping.get_token();
     // However many files the program names, and however slowly they come.
     const Deadline end = Clock::now() + m_limits.load;
@@ -275,10 +304,16 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
         files.emplace(page.url, std::move(document->body));
     }
 
+    // A painting that still waits to be shown goes before room is made for a newer one, so that however long
+    // the view takes to take them, it holds at most the one that it shows and one more.
+    const Room room = [&shelf](std::size_t) {
+        shelf.Clear();
+        return std::vector<std::uint32_t>();
+    };
     // An answer that the load can go on with: no refusal, and no files named when it was to paint.
     const auto ask = [&](const SharedRequest& request) {
         inTime();
-        Answer answer = Talk(request);
+        Answer answer = Talk(request, room);
         if (!answer.refusal.empty()) throw std::runtime_error(answer.refusal);
         if (request.final && !answer.painting)
             throw Failure("answered nonsense (files asked for when it was to paint)");
@@ -295,7 +330,7 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
                               .final = round >= roundsOfFiles};
         Answer answer = ask(request);
         if (answer.painting) {
-            result.painting = std::move(*answer.painting);
+            shelf.Put(std::move(*answer.painting));
             return;
         }
 
@@ -325,14 +360,14 @@ void PageRenderer::Program::Load(const Page& page, HttpClient& http, Outcome& re
             request.files = files;
             request.final = true;
             Answer soon = ask(request);
-            early(std::move(*soon.painting));
+            shelf.Put(std::move(*soon.painting));
             painted = true;
             paintBy = Clock::now() + noDeadline;
         }
     }
 }
 
-Answer PageRenderer::Program::Talk(const SharedRequest& request) {
+Answer PageRenderer::Program::Talk(const SharedRequest& request, const Room& room) {
     if (!m_ready) {
         const Received hello = ReadFrame(ready.size(), Clock::now() + m_limits.start,
                                          fmt::format("to start within {}", Seconds(m_limits.start)));
@@ -342,16 +377,11 @@ Answer PageRenderer::Program::Talk(const SharedRequest& request) {
     const Deadline deadline = Clock::now() + m_limits.answer;
     Bytes head;
     Write(FrameRequest(request, head), deadline);
-    // Room for a bitmap as high as the view, written to while the program paints.
-    const float rows = std::clamp(std::ceil(request.viewSize.y * request.density), 1.0F,
-                                  static_cast<float>(MostRows(BitmapWidth(request))));
-    std::vector<std::uint32_t> room(static_cast<std::size_t>(BitmapWidth(request)) *
-                                    static_cast<std::size_t>(rows));
     const std::string awaited = fmt::format("to answer within {}", Seconds(m_limits.answer));
     std::uint8_t header[4];
     Read(header, sizeof header, deadline, awaited);
-    // The answer is decoded as it is read, so that its bitmap's pixels go straight into their room and no
-    // copy of them is made.
+    // The answer is decoded as it is read, so that its bitmap's pixels go straight into their room, made once
+    // the answer says that it paints and how large its bitmap is, and no copy of them is made.
     const auto length = ReadLittleEndian<std::uint32_t>(header);
     if (length > LargestAnswer(request))
         throw Failure(
@@ -360,7 +390,7 @@ Answer PageRenderer::Program::Talk(const SharedRequest& request) {
         return ReadSome(into, most, deadline, awaited);
     };
     try {
-        return DecodeAnswer(length, source, request, std::move(room));
+        return DecodeAnswer(length, source, request, room);
     } catch (const Failure&) {
         throw;
     } catch (const Stopped&) {

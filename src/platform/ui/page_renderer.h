@@ -19,12 +19,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/engine/operation.h"
 #include "platform/ui/page_protocol.h"
 
 namespace Platform {
+
+class PaintingShelf;
 
 class PageRenderer {
 public:
@@ -88,14 +91,25 @@ public:
 
     class Loading final : public Operation {
     public:
-        /// The latest painting. While it runs, one with the files that had come by then; once it has
-        /// succeeded, the whole page's, unless a later round failed after an early painting had come: the
-        /// page then ends with that one, and no new painting.
-        PageProtocol::Painting painting;
-        /// The paintings that have come so far.
-        int paintings = 0;
+        Loading();
+
+        /// The latest painting that has come and has not been taken, if any. While it runs, one with the
+        /// files that had come by then; once it has succeeded, the whole page's, unless a later round failed
+        /// after an early painting had come: the page then ends with that one, and no new painting. One that
+        /// comes while another waits replaces it, and one on its way lets the waiting one go before room is
+        /// made for its bitmap: so that the view holds at most the painting that it shows and one more,
+        /// however long the main thread takes to take them.
+        std::optional<PageProtocol::Painting> TakePainting();
+        bool HasPainting() const;
+
         /// Set once it has succeeded: the files that the page took.
         Files files;
+
+    private:
+        friend class PageRenderer;
+
+        /// Shared with the worker.
+        std::shared_ptr<PaintingShelf> m_shelf;
     };
 
     /// Starts the program, with the limits in force. Throws `std::runtime_error` if it cannot be started.

@@ -25,10 +25,9 @@ BoxShape ScrollBar(Vector2 view, float pageHeight, float scroll) {
             .cornerRadius = width};
 }
 
-/// Until `loading` has ended, or has brought a painting after the first `shown`.
-Wait NextPainting(std::shared_ptr<PageRenderer::Loading> loading, int shown) {
-    return Wait(
-        [loading = std::move(loading), shown] { return loading->IsDone() || loading->paintings > shown; });
+/// Until `loading` has ended, or has a painting to take.
+Wait NextPainting(std::shared_ptr<PageRenderer::Loading> loading) {
+    return Wait([loading = std::move(loading)] { return loading->IsDone() || loading->HasPainting(); });
 }
 
 }  // namespace
@@ -83,18 +82,19 @@ Routine WebView::LoadPage(int number, std::string url, AddressSpace reach) {
                               .viewSize = {std::max(view.size.x, 1.0F), std::max(view.size.y, 1.0F)},
                               .density = view.scale.x > 0 ? view.scale.x : 1,
                               .reach = reach});
-        // A painting made while files are late shows at once, in place of what was there.
-        int shown = 0;
+        // A painting made while files are late shows at once, in place of what was there. The worker may have
+        // let it go for a newer one meanwhile.
         for (;;) {
-            co_await NextPainting(loading, shown);
+            co_await NextPainting(loading);
             if (number != m_latestLoad) co_return;
             if (loading->IsDone()) break;
-            shown = loading->paintings;
-            m_page = std::make_shared<Page>(std::move(loading->painting), view);
+            if (auto painting = loading->TakePainting())
+                m_page = std::make_shared<Page>(std::move(*painting), view);
         }
         if (!loading->Succeeded()) throw std::runtime_error(loading->Error());
         // A load that ends with no painting of its own keeps the early one.
-        if (loading->paintings > shown) m_page = std::make_shared<Page>(std::move(loading->painting), view);
+        if (auto painting = loading->TakePainting())
+            m_page = std::make_shared<Page>(std::move(*painting), view);
         m_cache = std::move(loading->files);
         m_state = State::Loaded;
     } catch (const std::exception& error) {

@@ -55,6 +55,7 @@ struct LargeBlockTable {
     Entry entries[256];
     std::size_t held = 0;
     std::size_t peak = 0;
+    int made = 0;
 };
 
 LargeBlockTable largeBlocks;
@@ -69,6 +70,7 @@ void NoteMade(void* block, std::size_t size) {
         entry = {block, size};
         largeBlocks.held += size;
         largeBlocks.peak = std::max(largeBlocks.peak, largeBlocks.held);
+        ++largeBlocks.made;
         break;
     }
     largeBlocks.Unlock();
@@ -140,6 +142,7 @@ LargeBlocks::LargeBlocks(std::size_t smallest) {
     largeBlocks.Lock();
     std::fill(std::begin(largeBlocks.entries), std::end(largeBlocks.entries), LargeBlockTable::Entry{});
     largeBlocks.held = largeBlocks.peak = 0;
+    largeBlocks.made = 0;
     largeBlocks.smallest = smallest;
     largeBlocks.Unlock();
     largeBlocks.counting.store(true, std::memory_order_release);
@@ -154,6 +157,13 @@ std::size_t LargeBlocks::Peak() const {
     const std::size_t peak = largeBlocks.peak;
     largeBlocks.Unlock();
     return peak;
+}
+
+int LargeBlocks::Made() const {
+    largeBlocks.Lock();
+    const int made = largeBlocks.made;
+    largeBlocks.Unlock();
+    return made;
 }
 
 }  // namespace Testing

@@ -33,6 +33,8 @@ public:
 
     /// The most bytes that they held at once so far.
     std::size_t Peak() const;
+    /// How many have been made so far.
+    int Made() const;
 };
 
 }  // namespace Testing

@@ -246,9 +246,16 @@ TEST(PageProtocolTest, ABitmapIsReadFromTheChannelStraightIntoItsRoom) {
             if (at >= first && at < last) intoRoom += count;
             return count;
         };
+        std::vector<std::size_t> asked;
+        const Room given = [&](std::size_t pixels) {
+            asked.push_back(pixels);
+            return std::move(room);
+        };
         const LargeBlocks blocks(bytes / 2);
-        const Answer answer = DecodeAnswer(body.size(), source, wide, std::move(room));
+        const Answer answer = DecodeAnswer(body.size(), source, wide, given);
         ASSERT_TRUE(answer.painting) << roomGiven;
+        // Once the answer has said how large its bitmap is.
+        EXPECT_THAT(asked, testing::ElementsAre(bitmap.Width() * bitmap.Height())) << roomGiven;
         EXPECT_EQ(answer.painting->bitmap, bitmap) << roomGiven;
         EXPECT_THAT(answer.painting->words, testing::SizeIs(1)) << roomGiven;
         EXPECT_EQ(read, body.size()) << roomGiven;
@@ -261,6 +268,13 @@ TEST(PageProtocolTest, ABitmapIsReadFromTheChannelStraightIntoItsRoom) {
             EXPECT_EQ(blocks.Peak(), bytes);
         }
     }
+
+    // An answer that does not paint asks for no room.
+    const Room unwanted = [](std::size_t) -> std::vector<std::uint32_t> { throw std::logic_error("room"); };
+    EXPECT_EQ(DecodeAnswer(EncodeAnswer({.refusal = "too deep"}), wide, unwanted).refusal, "too deep");
+    EXPECT_THAT(
+        DecodeAnswer(EncodeAnswer({.missingFiles = {"http://host/a.css"}}), wide, unwanted).missingFiles,
+        testing::SizeIs(1));
 
     // What the source throws goes on; one that ends early is a message cut short.
     const Source failing = [](std::uint8_t*, std::size_t) -> std::size_t { throw std::logic_error("cut"); };

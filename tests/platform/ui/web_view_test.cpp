@@ -55,6 +55,11 @@ struct Site {
         released = true;
         changed.notify_all();
     }
+    /// Until the next release.
+    void Hold() {
+        const std::lock_guard lock(mutex);
+        released = false;
+    }
 
     /// Whether it was released within `wait`.
     bool WaitForRelease(std::chrono::milliseconds wait) {
@@ -835,6 +840,52 @@ TEST_F(WebViewTest, APaintingCostsNoMoreThanTheOneShownAndTheOneArriving) {
     // neither the answer as it came nor a copy of its pixels.
     EXPECT_GE(blocks.Peak(), 2 * bitmap);
     EXPECT_LT(blocks.Peak(), bitmap * 5 / 2);
+}
+
+TEST_F(WebViewTest, RoomForABitmapIsMadeOnlyForAnAnswerThatPaints) {
+    // A wide view, whose bitmap is large, for a page that names a style sheet before it is painted.
+    auto& wide = *Show(R"({"name": "wide", "components": [{"type": "RectTransform", "anchor": [0, 0],
+                                                          "pivot": [0, 0], "size": [2000, 1000]},
+                                                          {"type": "WebView"}]})")
+                      .GetComponent<WebView>();
+    wide.Show();
+    files["/named"] = R"(<link rel="stylesheet" href="a.css"><div style="height: 600px">news</div>)";
+    files["/a.css"] = "div { color: #00f }";
+    const LargeBlocks blocks(4 << 20);
+    wide.Load(server.Url("/named"));
+    ASSERT_TRUE(StepUntil([&] { return wide.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(wide.CurrentState(), WebView::State::Loaded);
+    // The painting's own, and none for the answer that named the sheet.
+    EXPECT_EQ(blocks.Made(), 1);
+}
+
+TEST_F(WebViewTest, APaintingThatWaitsWhileTheFramesStandStillIsReplacedByTheNextOne) {
+    // As high as a bitmap may be at either zoom, so that each painting is as large as its bitmap.
+    files["/noise.png"] = NoisePicture(400, 1000);
+    files["/tall"] = R"(<body style="margin: 0"><p style="margin: 0">news</p>
+        <img src="noise.png" style="display: block; width: 200px; height: 9000px"><img src="trickle.png">)";
+    const std::size_t bitmap = std::size_t{400} * PageProtocol::MostRows(400) * 4;
+    view.Load(server.Url("/tall"));
+    ASSERT_TRUE(StepUntil([&] { return !VisibleTexts().empty(); }));
+    Release();
+    ASSERT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+
+    // Laid out again at another zoom, with a late file again: one painting without it, and one once it has
+    // failed, while no frame takes the first.
+    Hold();
+    view.ClearCache();
+    view.zoom = 1;
+    const LargeBlocks blocks(bitmap / 2);
+    // The frame that finds the view's new size starts the layout.
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    ASSERT_TRUE(Eventually([&] { return blocks.Made() == 1; }));
+    Release();
+    ASSERT_TRUE(Eventually([&] { return blocks.Made() == 2; }));
+    // The one on screen, and the newer one in place of the one that waited.
+    EXPECT_LT(blocks.Peak(), bitmap * 3 / 2);
+    ASSERT_TRUE(StepUntil([&] { return view.CurrentState() != WebView::State::Loading; }));
+    EXPECT_EQ(view.CurrentState(), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
 }
 
 TEST_F(WebViewTest, APageBeyondWhatABitmapMayHoldIsCutThereAndReadUpToIt) {
