@@ -1,8 +1,10 @@
 #include "extend/zip.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <map>
@@ -90,16 +92,26 @@ private:
     fs::path m_lastFolder;  // archives tend to list a folder's files together
 };
 
-/// Files written under temporary names, and the names that they are to get.
+/// Files written under temporary names, and the names that they are to get. Each stays open, and so held,
+/// until it is named or removed, so that no sweep of another unpacking takes it meanwhile.
 struct Batch {
-    std::vector<std::pair<fs::path, fs::path>> files;
+    std::vector<std::pair<std::unique_ptr<File>, fs::path>> files;
     std::uint64_t bytes = 0;
 
     void Remove() {
-        for (const auto& [temporary, target] : files) unlink(temporary.c_str());
+        for (const auto& [temporary, target] : files) unlink(temporary->Path().c_str());
         files.clear();
     }
 };
+
+/// Each file of a batch keeps a descriptor until it is named: a batch takes at most a quarter of those that
+/// the process may have.
+std::size_t MostBatchFiles() {
+    constexpr std::size_t most = 4096;
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur == RLIM_INFINITY) return most;
+    return std::clamp<std::size_t>(descriptors.rlim_cur / 4, 16, most);
+}
 
 /// Any thread. Names the batch's files once their bytes are on the disk, so that a power cut leaves no short
 /// file under a name, and then, for the last batch, syncs the names too. The first sync of a later batch does
@@ -114,17 +126,42 @@ void Settle(const Disks& disks, Batch batch, bool last) {
         }
     }
     std::exception_ptr failure;
-    for (const auto& [temporary, target] : batch.files) {
+    for (auto& [temporary, target] : batch.files) {
+        const fs::path& path = temporary->Path();
         std::error_code error;
-        if (!failure) fs::rename(temporary, target, error);
-        if (failure || error) unlink(temporary.c_str());
+        if (!failure) fs::rename(path, target, error);
+        if (failure || error) unlink(path.c_str());
         if (error && !failure) {
-            failure = std::make_exception_ptr(fs::filesystem_error("cannot name", temporary, target, error));
+            failure = std::make_exception_ptr(fs::filesystem_error("cannot name", path, target, error));
         }
+        temporary.reset();
     }
     if (last || failure) disks.Sync();
     if (failure) std::rethrow_exception(failure);
 }
+
+/// Keeps any other unpacking, of this process or another, out of the destination while this one writes there.
+/// The hold is on a file of its own in the destination, which goes as the unpacking ends; one that a killed
+/// unpacking left is taken over.
+class DestinationLock {
+public:
+    explicit DestinationLock(const fs::path& destination) {
+        fs::create_directories(destination);
+        // The one that held it may remove the name between the open and the hold here.
+        for (int tries = 0; tries < 8; ++tries) {
+            m_file = std::make_unique<File>(destination / ".unpacking.lock", File::Mode::AppendOwn);
+            if (!m_file->TryLock())
+                throw std::runtime_error("another unpacking is writing to " + destination.string());
+            if (m_file->IsNamedByPath()) return;
+        }
+        throw std::runtime_error("cannot hold " + m_file->Path().string());
+    }
+    DestinationLock(const DestinationLock&) = delete;
+    ~DestinationLock() { unlink(m_file->Path().c_str()); }
+
+private:
+    std::unique_ptr<File> m_file;
+};
 
 /// Writes an archive's files in batches; `Settle` gives them their names. One sync for each batch costs
 /// little more than none, where one for each file would take seconds for a few thousand. Batches are kept
@@ -132,14 +169,17 @@ void Settle(const Disks& disks, Batch batch, bool last) {
 class Unpacking {
 public:
     Unpacking(fs::path destination, Existing existing)
-        : m_destination(std::move(destination)), m_existing(existing), m_disks(std::make_shared<Disks>()) {}
+        : m_lock(destination),
+          m_destination(std::move(destination)),
+          m_existing(existing),
+          m_disks(std::make_shared<Disks>()) {}
     Unpacking(const Unpacking&) = delete;
     ~Unpacking() { m_batch.Remove(); }
 
     /// Whether the batch must be settled before the entry is written: when it is full, or when the entry's
     /// folder would take the place of one of its files, which the archive named first.
     bool MustSettleBefore(const ZipEntryTarget& target) const {
-        if (m_batch.files.size() >= maxBatchFiles || m_batch.bytes >= maxBatchBytes) return true;
+        if (m_batch.files.size() >= m_mostBatchFiles || m_batch.bytes >= maxBatchBytes) return true;
         for (fs::path folder = target.folder; !folder.empty(); folder = folder.parent_path()) {
             if (m_batchNames.contains(folder)) return true;
         }
@@ -155,15 +195,14 @@ public:
         if (m_existing == Existing::Keep && (IsFile(path) || m_batchNames.contains(name))) return false;
 
         m_disks->Add(folder);
-        const fs::path temporary = TemporaryPathBeside(path);
+        auto file = std::make_unique<File>(TemporaryPathBeside(path), File::Mode::CreateTemporary);
         try {
-            File file(temporary, File::Mode::CreateNew);
-            m_batch.bytes += reader.CopyEntry(index, file);
+            m_batch.bytes += reader.CopyEntry(index, *file);
         } catch (const std::exception&) {
-            unlink(temporary.c_str());
+            unlink(file->Path().c_str());
             throw;
         }
-        m_batch.files.emplace_back(temporary, path);
+        m_batch.files.emplace_back(std::move(file), path);
         m_batchNames.insert(name);
         return true;
     }
@@ -171,13 +210,13 @@ public:
     /// Work for any thread, which settles the files written so far.
     std::function<void()> TakeBatch(bool last) {
         m_batchNames.clear();
-        return [disks = m_disks, batch = std::exchange(m_batch, {}), last]() mutable {
-            Settle(*disks, std::move(batch), last);
+        // Shared, as a function must be copyable and the batch's files are not.
+        return [disks = m_disks, batch = std::make_shared<Batch>(std::exchange(m_batch, {})), last] {
+            Settle(*disks, std::move(*batch), last);
         };
     }
 
 private:
-    static constexpr std::size_t maxBatchFiles = 4096;
     // The files that a batch replaces are freed only once it has been settled, so an unpacking needs room for
     // 4 MiB and one file more besides what it replaces. That is still one sync for a few hundred small files.
     static constexpr std::uint64_t maxBatchBytes = 4 << 20;
@@ -193,9 +232,11 @@ private:
         return found->second;
     }
 
+    DestinationLock m_lock;
     fs::path m_destination;
     Existing m_existing;
     std::shared_ptr<Disks> m_disks;
+    std::size_t m_mostBatchFiles = MostBatchFiles();
     std::map<fs::path, fs::path> m_folders;
     Batch m_batch;
     /// Relative to the destination.

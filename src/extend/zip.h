@@ -6,7 +6,9 @@
 // appears under its name only once its bytes are on the disk, so that a power cut never leaves one short
 // under it, and those unpacked before an error stay. Once the call, or the routine, has ended, the files
 // survive a power cut; a failure to get them there is an error like the others. The temporary files that an
-// unpacking killed on its way left in a folder go with the next unpacking that writes there.
+// unpacking killed on its way left in a folder go with the next unpacking that writes there. An unpacking
+// into a folder that another unpacking, of this process or another, is writing to fails at once; while it
+// writes, the folder holds a file ".unpacking.lock" of its own.
 #pragma once
 
 #include <functional>

@@ -232,10 +232,12 @@ TEST_F(ZipTest, NoFileHasItsNameBeforeItsBytesAreOnTheDiskAndFramesGoOnMeanwhile
     const auto routine = StartUnpacking();
     ASSERT_TRUE(StepUntil([&] { return gate.Held() > 0 || routine->IsDone(); }));
 
-    // Both are written, under other names, and the frames that pass while the disk works are real ones.
+    // Both are written, under other names, and the frames that pass while the disk works are real ones. The
+    // unpacking holds the folder meanwhile.
     std::multiset<std::string> written;
     for (const auto& [name, content] : ReadTree(dest)) written.insert(content);
-    EXPECT_EQ(written, (std::multiset<std::string>{Noise(5000), "b"}));
+    EXPECT_EQ(written, (std::multiset<std::string>{Noise(5000), "b", ""}));
+    EXPECT_TRUE(fs::exists(dest / ".unpacking.lock"));
     EXPECT_FALSE(fs::exists(dest / "a") || fs::exists(dest / "sub/b"));
     Advance(1);
     EXPECT_FALSE(routine->IsDone());
@@ -243,12 +245,13 @@ TEST_F(ZipTest, NoFileHasItsNameBeforeItsBytesAreOnTheDiskAndFramesGoOnMeanwhile
     // Named, but not done until the names are on the disk too.
     gate.LetOneGo();
     ASSERT_TRUE(StepUntil([&] { return gate.Held() > 0 || routine->IsDone(); }));
-    EXPECT_EQ(ReadTree(dest), (Tree{{"a", Noise(5000)}, {"sub/b", "b"}}));
+    EXPECT_EQ(ReadTree(dest), (Tree{{".unpacking.lock", ""}, {"a", Noise(5000)}, {"sub/b", "b"}}));
     EXPECT_FALSE(routine->IsDone());
 
     gate.Hold(false);
     ASSERT_TRUE(Await(routine));
     EXPECT_TRUE(routine->Succeeded());
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", Noise(5000)}, {"sub/b", "b"}}));
     EXPECT_EQ(gate.FromMainThread(), fromMainThread);
 }
 
@@ -284,24 +287,49 @@ TEST_F(ZipTest, TheNextUnpackingTakesBackTheTemporaryFilesOfOneThatWasKilled) {
     killed.Signal(SIGKILL);
     ASSERT_EQ(killed.Wait(), 128 + SIGKILL);
     gate.Hold(false);
-    ASSERT_EQ(HiddenNames(dest).size(), 2U);  // its batch, killed before it was named
+    // Its batch, killed before it was named, and its hold on the folder.
+    ASSERT_EQ(HiddenNames(dest).size(), 3U);
+    ASSERT_TRUE(HiddenNames(dest).contains(".unpacking.lock"));
 
-    // Names of the same kind that stay: a link, a folder, and a file that this process may be writing still.
+    // Names of the same kind that stay: a link, a folder, and a file that this process is writing still.
     const fs::path outside = WriteFile(work / "outside", "precious");
-    const std::string ended = std::to_string(killed.Id());
-    const std::string link = "." + ended + "-0123456789abcdef.tmp";
-    const std::string folder = "sub/." + ended + "-fedcba9876543210.tmp";
+    const std::string link = ".0123456789abcdef.tmp";
+    const std::string folder = "sub/.fedcba9876543210.tmp";
     fs::create_symlink(outside, dest / link);
     fs::create_directories(dest / folder);
-    const fs::path ours = WriteFile(TemporaryPathBeside(dest / "a"), "being written");
+    const AtomicFile ours(dest / "a");
 
     const auto second = StartUnpacking();
     ASSERT_TRUE(Await(second));
     EXPECT_TRUE(second->Succeeded());
     EXPECT_EQ(ReadFileText(dest / "a"), Noise(5000));
     EXPECT_EQ(ReadFileText(dest / "sub/b"), "b");
-    EXPECT_EQ(HiddenNames(dest), (std::set<std::string>{link, folder, ours.filename().string()}));
+    EXPECT_EQ(HiddenNames(dest), (std::set<std::string>{link, folder, ours.Path().filename().string()}));
     EXPECT_EQ(ReadFileText(outside), "precious");
+}
+
+TEST_F(ZipTest, AnUnpackingIntoAFolderThatAnotherIsWritingToFailsAndWritesNothing) {
+    SyncGate& gate = SyncGate::Install();
+    MakeArchive({{"Pkg/a", "first"}});
+    gate.Hold(true);
+    Testing::Process first({Testing::ProgramPath("unpack-archive"), archive, dest});
+    ASSERT_TRUE(Testing::Eventually([&] { return gate.Held() > 0; }));
+
+    archive = work / "b.zip";
+    MakeArchive({{"Pkg/a", "second"}, {"Pkg/b", "second"}});
+    const auto second = StartUnpacking();
+    ASSERT_TRUE(Await(second));
+    EXPECT_THAT(second->Error(), HasSubstr("another unpacking is writing to " + dest.string()));
+    DeCompress(archive, dest);
+    EXPECT_TRUE(log.Contains("another unpacking is writing to"));
+
+    gate.Hold(false);
+    ASSERT_EQ(first.Wait(), 0);
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", "first"}}));
+    const auto third = StartUnpacking();
+    ASSERT_TRUE(Await(third));
+    EXPECT_TRUE(third->Succeeded()) << third->Error();
+    EXPECT_EQ(ReadTree(dest), (Tree{{"a", "first"}, {"b", "second"}}));
 }
 
 // The files that an unpacking replaces are freed only as its batches are named, so its batches must stay

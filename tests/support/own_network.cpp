@@ -103,6 +103,13 @@ bool JoinFarNetwork(const OwnNetwork& network) {
     return joined && Ip({"link", "set", "far0", "up"}) && setns(nearNetwork, CLONE_NEWNET) == 0;
 }
 
+int StatusOf(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 void InFarNetwork(const std::function<void()>& work) {
@@ -115,15 +122,23 @@ void InFarNetwork(const std::function<void()>& work) {
 int InNetworkOfItsOwn(const std::function<void()>& body, const OwnNetwork& network) {
     const pid_t child = fork();
     if (child < 0) return 77;
-    if (child > 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (child > 0) return StatusOf(child);
     if (!Unshare(CLONE_NEWNET | (network.ownMounts ? CLONE_NEWNS : 0)) || !RaiseLoopback(network.addresses) ||
         (!network.farEnd.empty() && !JoinFarNetwork(network)))
         _exit(77);
+    body();
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+}
+
+// The namespace is for the children of the process that makes it, not for that process.
+int InPidNamespaceOfItsOwn(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child < 0) return 77;
+    if (child > 0) return StatusOf(child);
+    if (!Unshare(CLONE_NEWPID)) _exit(77);
+    const pid_t first = fork();
+    if (first < 0) _exit(77);
+    if (first > 0) _exit(StatusOf(first));
     body();
     _exit(testing::Test::HasFailure() ? 1 : 0);
 }

@@ -1,6 +1,7 @@
 // Runs part of a test in a child process with a network of its own: its ports and addresses are seen by no
-// other process, and nothing it sends leaves this machine. The child starts single-threaded, as a namespace
-// that binds a whole process needs, so what the part needs is made inside it.
+// other process, and nothing it sends leaves this machine. Or with process numbers of its own. The child
+// starts single-threaded, as a namespace that binds a whole process needs, so what the part needs is made
+// inside it.
 #pragma once
 
 #include <functional>
@@ -28,5 +29,10 @@ int InNetworkOfItsOwn(const std::function<void()>& body, const OwnNetwork& netwo
 /// then brings the thread back. What `work` opens there, such as a server's listening socket, stays there,
 /// and so do the threads that it starts.
 void InFarNetwork(const std::function<void()>& work);
+
+/// Runs `body` in the first process of a PID namespace of its own, a grandchild, as root or as a user of its
+/// own: its process number is 1 there, and the numbers that it sees mean nothing outside. Gives its status as
+/// `InNetworkOfItsOwn` does.
+int InPidNamespaceOfItsOwn(const std::function<void()>& body);
 
 }  // namespace Testing

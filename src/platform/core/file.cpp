@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string_view>
@@ -74,24 +74,84 @@ int OpenOwn(const std::filesystem::path& path, mode_t permissions) {
     return -1;
 }
 
+/// Creates `path` held, as `File::Mode::CreateTemporary` has it. A sweep may take the file between the
+/// creation and the hold; it then holds it as it removes it, so the hold here waits for that and finds the
+/// file gone, and the name free again.
+int CreateHeld(const std::filesystem::path& path, mode_t permissions) {
+    for (int tries = 0; tries < 8; ++tries) {
+        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, permissions);
+        if (descriptor < 0) return -1;
+        struct stat status {};
+        if (TEMP_FAILURE_RETRY(flock(descriptor, LOCK_EX)) != 0 || fstat(descriptor, &status) != 0)
+            return GiveUp(descriptor);
+        if (status.st_nlink > 0) return descriptor;
+        close(descriptor);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
 int Open(const std::filesystem::path& path, File::Mode mode, File::Access access) {
     const mode_t permissions = access == File::Access::OwnerOnly ? 0600 : 0666;
     if (mode == File::Mode::AppendOwn) return OpenOwn(path, permissions);
+    if (mode == File::Mode::CreateTemporary) return CreateHeld(path, permissions);
     return open(path.c_str(), OpenFlags(mode) | O_CLOEXEC, permissions);
 }
 
-/// The process that `TemporaryPathBeside` made `name` for, or 0 when it did not make it.
-pid_t TemporaryOwner(std::string_view name) {
-    if (!name.starts_with('.') || !name.ends_with(temporaryEnd)) return 0;
+enum class Temporary {
+    None,
+    Held,  ///< ".<16 hex digits>.tmp", which its writer holds
+    /// ".<process>-<16 hex digits>.tmp", as earlier versions named them, after a process that cannot be told
+    /// from another of the same number in another PID namespace, or from a later one
+    Numbered,
+};
+
+Temporary KindOfTemporary(std::string_view name) {
+    if (!name.starts_with('.') || !name.ends_with(temporaryEnd)) return Temporary::None;
     name = name.substr(1, name.size() - 1 - temporaryEnd.size());
-    const std::size_t dash = name.find('-');
-    if (dash == std::string_view::npos || name.size() - dash - 1 != temporaryRandomDigits) return 0;
-    const std::string_view random = name.substr(dash + 1);
+    if (name.size() < temporaryRandomDigits) return Temporary::None;
+    const std::string_view random = name.substr(name.size() - temporaryRandomDigits);
     const auto isDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
-    if (!std::ranges::all_of(random, isDigit) || name.starts_with('0')) return 0;
+    if (!std::ranges::all_of(random, isDigit)) return Temporary::None;
+    if (name.size() == temporaryRandomDigits) return Temporary::Held;
+
+    if (name.size() < temporaryRandomDigits + 2 || name[name.size() - temporaryRandomDigits - 1] != '-' ||
+        name.starts_with('0'))
+        return Temporary::None;
+    const std::string_view process = name.substr(0, name.size() - temporaryRandomDigits - 1);
     pid_t owner = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + dash, owner);
-    return error == std::errc() && end == name.data() + dash && owner > 0 ? owner : 0;
+    const auto [end, error] = std::from_chars(process.data(), process.data() + process.size(), owner);
+    return error == std::errc() && end == process.data() + process.size() && owner > 0 ? Temporary::Numbered
+                                                                                       : Temporary::None;
+}
+
+/// No process that ran before the system last started runs now. Whole seconds, with one to spare, as the
+/// two clocks need not agree to the nanosecond; the time of the change is the system's own, which no
+/// program sets.
+bool ChangedBeforeTheSystemStarted(const struct stat& status) {
+    timespec now{};
+    timespec sinceStart{};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || clock_gettime(CLOCK_BOOTTIME, &sinceStart) != 0)
+        return false;
+    return status.st_ctim.tv_sec + 1 < now.tv_sec - sinceStart.tv_sec;
+}
+
+/// Removes the plain file `name` of `folder` if nobody holds it, holding it meanwhile; for a name of the
+/// earlier kind, only if it was last changed before the system started. A pipe is opened without waiting, and
+/// what the name holds when it is removed must be the file that was held.
+void RemoveIfAbandoned(int folder, const char* name, Temporary kind) {
+    struct stat named {};
+    if (fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) return;
+    if (kind == Temporary::Numbered && !ChangedBeforeTheSystemStarted(named)) return;
+    const int descriptor = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    struct stat held {};
+    if (fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+        unlinkat(folder, name, 0);
+    }
+    close(descriptor);
 }
 
 template <typename Container>
@@ -168,6 +228,18 @@ bool File::TryLock() {
     return false;
 }
 
+void File::Unlock() {
+    if (flock(m_descriptor, LOCK_UN) != 0) Fail("unlock");
+}
+
+bool File::IsNamedByPath() const {
+    struct stat opened {};
+    struct stat named {};
+    if (fstat(m_descriptor, &opened) != 0) Fail("examine");
+    return lstat(m_path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
 void File::Fail(const char* action) const {
     const int reason = errno;
     throw std::system_error(reason, std::generic_category(),
@@ -177,8 +249,7 @@ void File::Fail(const char* action) const {
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target) {
     // One for each thread, as making one can cost a system call.
     thread_local std::random_device random;
-    return target.parent_path() /
-           fmt::format(".{}-{:08x}{:08x}{}", getpid(), random(), random(), temporaryEnd);
+    return target.parent_path() / fmt::format(".{:08x}{:08x}{}", random(), random(), temporaryEnd);
 }
 
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
@@ -186,27 +257,23 @@ void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
     if (!entries) return;
     const int descriptor = dirfd(entries.get());
     while (const dirent* entry = readdir(entries.get())) {
-        const pid_t owner = TemporaryOwner(entry->d_name);
-        if (owner == 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;  // a running process may own it
-        struct stat status {};
-        // Removing a name follows no link, and one that turns into a folder meanwhile stays.
-        if (fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode)) {
-            unlinkat(descriptor, entry->d_name, 0);
-        }
+        const Temporary kind = KindOfTemporary(entry->d_name);
+        if (kind != Temporary::None) RemoveIfAbandoned(descriptor, entry->d_name, kind);
     }
 }
 
 AtomicFile::AtomicFile(std::filesystem::path target, Access access)
-    : File(TemporaryPathBeside(target), Mode::CreateNew, access), m_target(std::move(target)) {}
+    : File(TemporaryPathBeside(target), Mode::CreateTemporary, access), m_target(std::move(target)) {}
 
 AtomicFile::~AtomicFile() {
     if (!m_committed) unlink(Path().c_str());
 }
 
+// Under its own name the file is no longer a temporary one, and others may want to take it.
 void AtomicFile::Commit() {
     std::filesystem::rename(Path(), m_target);
     m_committed = true;
+    Unlock();
 }
 
 Bytes ReadFileBytes(const std::filesystem::path& path) {

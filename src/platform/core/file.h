@@ -25,6 +25,9 @@ public:
         AppendOwn,
         /// Write a file that this call creates; fails if anything, a symbolic link included, has the name.
         CreateNew,
+        /// As `CreateNew`, for a name that `TemporaryPathBeside` gave: the file is held for this object until
+        /// it is closed, so that `RemoveAbandonedTemporaries` leaves it.
+        CreateTemporary,
     };
     /// Who may read a file that this call creates.
     enum class Access { Everyone, OwnerOnly };
@@ -49,6 +52,10 @@ public:
     void SyncFileSystem();
     /// Takes the file, or folder, for this object alone until it is closed; false if another has it.
     bool TryLock();
+    /// Lets go of what `TryLock` or `Mode::CreateTemporary` took.
+    void Unlock();
+    /// Whether `Path()` names this file still, rather than nothing or another file.
+    bool IsNamedByPath() const;
 
     const std::filesystem::path& Path() const { return m_path; }
 
@@ -60,16 +67,21 @@ private:
 };
 
 /// A name for a file on its way to `target`: beside it, as a rename cannot cross file systems, and hard to
-/// guess, so that nobody can have put anything under it before it is made with `Mode::CreateNew`.
+/// guess, so that nobody can have put anything under it before it is made with `Mode::CreateTemporary`.
 std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
 
-/// Removes from `folder` the files that `TemporaryPathBeside` named for processes that have ended: what a
-/// crash or a kill left behind. Only plain files go; a link or a folder under such a name stays, and no link
-/// is followed. So does a file named for a process that runs, as it may be writing it, even when that is a
-/// later process of the same number. What cannot be examined or removed stays too: this never fails.
+/// Removes from `folder` the files that `TemporaryPathBeside` named and that nobody holds: what a crash or a
+/// kill left behind. A writer holds its file by `File::Mode::CreateTemporary` for as long as it has it open,
+/// from whatever process, PID namespace or container, and the system lets go when the writer ends, however
+/// it ends. Only plain files go; a link or a folder under such a name stays, and no link is followed. Names
+/// of the earlier kind, which carry the number of the process that wrote them, go only once the system has
+/// started since they were last changed: that number tells nothing about a process of another PID
+/// namespace, nor about a later process that got the same number. What cannot be examined or removed
+/// stays too: this never fails.
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
 
-/// A file that appears under its name only when whole. Without `Commit`, the target stays as it was.
+/// A file that appears under its name only when whole. Without `Commit`, the target stays as it was. Until
+/// then it is held, as `File::Mode::CreateTemporary` holds it.
 class AtomicFile : public File {
 public:
     explicit AtomicFile(std::filesystem::path target, Access access = Access::Everyone);

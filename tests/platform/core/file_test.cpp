@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "support/own_network.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -38,39 +39,73 @@ TEST(FileTest, AFailureGivesThePathAndTheSystemsReason) {
     }
 }
 
-TEST(FileTest, OnlyPlainTemporaryFilesOfEndedProcessesAreTakenBack) {
+TEST(FileTest, OnlyPlainTemporaryFilesThatNobodyHoldsAreTakenBack) {
     const Testing::TempDir folder;
     Testing::Process process({"true"});
     ASSERT_EQ(process.Wait(), 0);
     const std::string ended = std::to_string(process.Id());
-    const std::string rule = "." + ended + "-0123456789abcdef.tmp";
     const fs::path target = Testing::WriteFile(folder / "target", "precious");
 
-    Testing::WriteFile(folder / rule, "left");
-    Testing::WriteFile(folder / ("." + ended + "-00000000ffffffff.tmp"), "left");
-    const std::string ours = TemporaryPathBeside(folder / "file").filename();  // it may be writing it still
+    const std::string left = TemporaryPathBeside(folder / "file").filename();
+    Testing::WriteFile(folder / left, "left");
+    Testing::WriteFile(folder / ".00000000ffffffff.tmp", "left");
+    AtomicFile held(folder / "file");  // it is being written
     const std::set<std::string> otherNames{
-        "." + ended + "-0123456789ABCDEF.tmp",      "." + ended + "-0123456789abcde.tmp",
-        "." + ended + "-0123456789abcdef.tmp.part", ended + "-0123456789abcdef.tmp",
-        ".0" + ended + "-0123456789abcdef.tmp",     ".-0123456789abcdef.tmp",
+        // Of the earlier kind: its writer may run on in another PID namespace.
+        "." + ended + "-0123456789abcdef.tmp",
+        // Of no kind.
+        ".0123456789ABCDEF.tmp",
+        ".0123456789abcde.tmp",
+        ".0123456789abcdef.tmp.part",
+        "0123456789abcdef.tmp",
+        "." + ended + "-0123456789ABCDEF.tmp",
+        ".0" + ended + "-0123456789abcdef.tmp",
+        ".-0123456789abcdef.tmp",
     };
     for (const std::string& name : otherNames) Testing::WriteFile(folder / name, "kept");
-    Testing::WriteFile(folder / ours, "kept");
-    const std::string link = "." + ended + "-1111111111111111.tmp";
-    const std::string linkToFolder = "." + ended + "-2222222222222222.tmp";
-    const std::string subfolder = "." + ended + "-3333333333333333.tmp";
+    const std::string link = ".1111111111111111.tmp";
+    const std::string linkToFolder = ".2222222222222222.tmp";
+    const std::string subfolder = ".3333333333333333.tmp";
     fs::create_symlink(target, folder / link);
     fs::create_directory_symlink(folder.Path(), folder / linkToFolder);
-    Testing::WriteFile(folder / subfolder / rule, "inside");
+    Testing::WriteFile(folder / subfolder / left, "inside");
 
     RemoveAbandonedTemporaries(folder.Path());
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder.Path())) left.insert(entry.path().filename());
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) found.insert(entry.path().filename());
     std::set<std::string> wanted = otherNames;
-    wanted.insert({ours, "target", link, linkToFolder, subfolder});
-    EXPECT_EQ(left, wanted);
-    EXPECT_TRUE(fs::exists(folder / subfolder / rule));
+    wanted.insert({held.Path().filename(), "target", link, linkToFolder, subfolder});
+    EXPECT_EQ(found, wanted);
+    EXPECT_TRUE(fs::exists(folder / subfolder / left));
     EXPECT_EQ(ReadFileText(target), "precious");
+}
+
+// A process number tells nothing about a process of another PID namespace: there it is another's, or none.
+TEST(FileTest, ATemporaryFileIsJudgedByItsHolderWhateverNamespaceEitherRunsIn) {
+    const Testing::TempDir folder;
+    const auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder.Path())) found.insert(entry.path().filename());
+        return found;
+    };
+
+    // Written by the first process of a namespace, which ends as a kill would end it, with the file open.
+    const int wrote = Testing::InPidNamespaceOfItsOwn([&] {
+        AtomicFile file(folder / "left");
+        file.Write(AsBytes("left"));
+        _exit(0);
+    });
+    if (wrote == 77) GTEST_SKIP() << "cannot make a PID namespace";
+    ASSERT_EQ(wrote, 0);
+    ASSERT_EQ(names().size(), 1U);
+    RemoveAbandonedTemporaries(folder.Path());
+    EXPECT_EQ(names(), std::set<std::string>{});
+
+    // Written here, and swept in a namespace that sees no process of this one.
+    const AtomicFile held(folder / "held");
+    const fs::path left = Testing::WriteFile(TemporaryPathBeside(folder / "left"), "left");
+    ASSERT_EQ(Testing::InPidNamespaceOfItsOwn([&] { RemoveAbandonedTemporaries(folder.Path()); }), 0);
+    EXPECT_EQ(names(), std::set<std::string>{held.Path().filename()});
 }
 
 // A pipe would hold up the open for good; a link or a second name would have the file written through.

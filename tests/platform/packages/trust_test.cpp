@@ -9,7 +9,6 @@
 #include "platform/core/file.h"
 #include "platform/core/text.h"
 #include "platform/packages/package_cache.h"
-#include "support/process.h"
 
 using namespace Platform;
 using namespace Testing;
@@ -283,14 +282,14 @@ TEST(PackageCacheTest, ALoadDuringTheDownloadNeverTakesTheNewFileForDamaged) {
     }
 }
 
-TEST(PackageCacheTest, OpeningTakesBackTheTemporaryFilesOfEndedRunsButKeepsPartialFiles) {
+TEST(PackageCacheTest, OpeningTakesBackTheTemporaryFilesThatNobodyHoldsButKeepsPartialFiles) {
     const TempDir folder;
-    Process ended({"true"});
-    ASSERT_EQ(ended.Wait(), 0);
-    const fs::path left = WriteFile(folder / fmt::format(".{}-0123456789abcdef.tmp", ended.Id()), "manifest");
+    const fs::path left = WriteFile(TemporaryPathBeside(folder / "manifest"), "manifest");
+    const AtomicFile held(folder / "manifest.sig");
     const fs::path partial = WriteFile(folder / (NameOf("content") + ".part"), "cont");
     PackageCache(folder.Path()).Open(VerifyLevel::Low, {});
     EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held.Path()));
     EXPECT_EQ(ReadFileText(partial), "cont");
 }
 
