@@ -63,10 +63,9 @@ int OpenOwn(const std::filesystem::path& path, mode_t permissions) {
         } else if (!IsNoPlainFile(errno)) {
             return -1;
         }
-        std::error_code error;
-        std::filesystem::remove_all(path, error);  // removes links, and follows none
-        if (error) {
-            errno = error.value();
+        // A folder that holds anything is refused rather than emptied.
+        if (const std::error_code error = RemoveWithoutDescending(path)) {
+            errno = error == std::errc::directory_not_empty ? EISDIR : error.value();
             return -1;
         }
     }
@@ -260,6 +259,14 @@ void RemoveAbandonedTemporaries(const std::filesystem::path& folder) {
         const Temporary kind = KindOfTemporary(entry->d_name);
         if (kind != Temporary::None) RemoveIfAbandoned(descriptor, entry->d_name, kind);
     }
+}
+
+std::error_code RemoveWithoutDescending(const std::filesystem::path& path) {
+    if (unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+    if (errno == EISDIR && (rmdir(path.c_str()) == 0 || errno == ENOENT)) return {};
+    // A folder that holds anything gives either, as the system chooses.
+    if (errno == EEXIST) errno = ENOTEMPTY;
+    return {errno, std::generic_category()};
 }
 
 AtomicFile::AtomicFile(std::filesystem::path target, Access access)

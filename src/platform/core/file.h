@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "platform/core/bytes.h"
 
@@ -20,8 +21,9 @@ public:
         Append,   ///< write at the end of the file, created if need be
         Update,   ///< read and write a file that exists
         /// Read, and append to, a plain file that has this one name, created if need be. Whatever else stands
-        /// under the name (a link, a pipe, a folder, a file with other names) is removed and an empty file
-        /// takes its place, so that nothing is followed, written through or waited for.
+        /// under the name (a link, a pipe, an empty folder, a file with other names) is removed and an empty
+        /// file takes its place, so that nothing is followed, written through or waited for. A folder that
+        /// holds anything is left whole, and the open fails.
         AppendOwn,
         /// Write a file that this call creates; fails if anything, a symbolic link included, has the name.
         CreateNew,
@@ -79,6 +81,11 @@ std::filesystem::path TemporaryPathBeside(const std::filesystem::path& target);
 /// namespace, nor about a later process that got the same number. What cannot be examined or removed
 /// stays too: this never fails.
 void RemoveAbandonedTemporaries(const std::filesystem::path& folder);
+
+/// Removes what `path` names without looking into it: a file, a link rather than what it leads to, or an
+/// empty folder. A folder that holds anything stays whole, as what it holds may be anyone's, and gives
+/// `std::errc::directory_not_empty`. Nothing under the name is no failure.
+std::error_code RemoveWithoutDescending(const std::filesystem::path& path);
 
 /// A file that appears under its name only when whole. Without `Commit`, the target stays as it was. Until
 /// then it is held, as `File::Mode::CreateTemporary` holds it.

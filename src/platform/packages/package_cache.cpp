@@ -4,6 +4,7 @@
 
 #include "platform/core/file.h"
 #include "platform/core/folder.h"
+#include "platform/core/log.h"
 
 namespace fs = std::filesystem;
 
@@ -92,12 +93,18 @@ void PackageCache::Clear() {
 
 // One that cannot be removed is off the record already, and a download replaces it.
 void PackageCache::Evict(const std::string& name) {
-    std::error_code ignored;
-    fs::remove_all(m_files.Path() / name, ignored);
+    RemoveWithoutDescending(m_files.Path() / name);
 }
 
+// Nothing here makes folders, so one that holds anything was put here by someone else, and stays whole: what
+// it holds, or leads to, may be anyone's.
 void PackageCache::Remove(const fs::path& entry) {
-    fs::remove_all(entry);
+    const std::error_code error = RemoveWithoutDescending(entry);
+    if (error == std::errc::directory_not_empty) {
+        Log::Warning("{} is a folder that holds files, which stays as it is", entry.string());
+    } else if (error) {
+        throw std::system_error(error, "cannot remove " + entry.string());
+    }
     m_files.Forget(entry.filename());
 }
 

@@ -2,7 +2,8 @@
 //
 //     <digest>        a content file. It got this name by rename, after its digest matched.
 //     <digest>.part   the start of one, kept for the next try. Beside a built-in file of that name, it marks
-//                     that one as suspect. Only a plain file of its own is used; anything else is replaced.
+//                     that one as suspect. Only a plain file of its own is used; anything else is replaced,
+//                     but for a folder that holds anything, which is never looked into and stays.
 //     manifest        the manifest fetched last
 //     manifest.sig    its signature, once the manifest has been found to fit it
 //     .<...>.tmp      one of those two while it is written; it gets its name by rename. One that a run left

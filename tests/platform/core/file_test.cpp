@@ -123,7 +123,7 @@ TEST(FileTest, AnOwnFileReplacesWhateverElseHasItsName) {
         {"a second name", [&] { fs::create_hard_link(other, path); }},
         {"a link", [&] { fs::create_symlink(other, path); }},
         {"a dangling link", [&] { fs::create_symlink(folder / "absent", path); }},
-        {"a folder", [&] { Testing::WriteFile(path / "inside", "x"); }},
+        {"an empty folder", [&] { fs::create_directory(path); }},
     };
     for (const auto& [what, plant] : cases) {
         SCOPED_TRACE(what);
@@ -142,6 +142,17 @@ TEST(FileTest, AnOwnFileReplacesWhateverElseHasItsName) {
         }
         fs::remove_all(path);
     }
+
+    // A folder that holds anything is never looked into, as what it holds may be anyone's.
+    const fs::path inside = Testing::WriteFile(path / "inside", "precious");
+    try {
+        File(path, File::Mode::AppendOwn);
+        ADD_FAILURE() << "a folder that holds a file was taken";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::is_a_directory);
+    }
+    EXPECT_EQ(ReadFileText(inside), "precious");
+    fs::remove_all(path);
 
     // A plain file of its own is carried on, and can be read from the start.
     Testing::WriteFile(path, "kept");

@@ -235,6 +235,25 @@ TEST_F(DownloadTest, UnlistedFilesGoOnceTheUpdateIsCompleteEvenIfItNeededNoDownl
     EXPECT_EQ(Cached(), Names{NameOf("kept")});
 }
 
+// Nothing in the cache makes folders, so one found there was put there, and what it holds may be anyone's.
+TEST_F(DownloadTest, AFolderFoundInTheCacheIsNeverLookedInto) {
+    Serve("1", {{"a", "one"}, {"b", "two"}});
+    const std::filesystem::path listed = cache / (NameOf("two") + ".part");
+    const std::filesystem::path unlisted = cache / (NameOf("gone") + ".part");
+    const std::filesystem::path empty = cache / (NameOf("empty") + ".part");
+    WriteFile(listed / "precious", "listed");
+    WriteFile(unlisted / "precious", "unlisted");
+    std::filesystem::create_directories(empty);
+
+    EXPECT_THAT(Run(Prepare({.furtherTries = 0})), HasSubstr(listed.string() + ": Is a directory"));
+    EXPECT_EQ(ReadFileText(listed / "precious"), "listed");
+    std::filesystem::remove_all(listed);
+    EXPECT_EQ(Run(Prepare()), "");
+    EXPECT_EQ(Load("b"), "two");
+    EXPECT_EQ(ReadFileText(unlisted / "precious"), "unlisted");
+    EXPECT_FALSE(std::filesystem::exists(empty));
+}
+
 TEST_F(DownloadTest, AfterKillsAtAnyPointTheCacheHoldsOnlyWholeFilesAndTheNextRunCompletes) {
     Files files{{"0 big", big}};
     for (unsigned i = 0; i < 300; ++i) files[std::to_string(i + 1)] = Content(20'000, i + 2);
