@@ -41,19 +41,11 @@ int FreePort() {
 /// Serves the folder "cdn".
 class Nginx final : public IRemoteServices {
 public:
+    // The port was free when it was chosen, but another process may take it before nginx does, which then
+    // ends: it starts again on another.
     Nginx() {
-        const std::string configuration = fmt::format(
-            "daemon off; worker_processes auto; pid nginx.pid; events {{}}\n"
-            "http {{ access_log off; sendfile on; keepalive_requests 100000;\n"
-            "  client_body_temp_path t; proxy_temp_path t; fastcgi_temp_path t; uwsgi_temp_path t;\n"
-            "  scgi_temp_path t; server {{ listen 127.0.0.1:{}; root cdn; }} }}\n",
-            m_port);
-        WriteFileAtomically("./nginx.conf", AsBytes(configuration));
-        m_process = StartShell("PATH=$PATH:/usr/sbin; exec nginx -p \"$PWD\" -c nginx.conf -e stderr");
-        const auto start = Watch::now();
-        while (!fs::exists("nginx.pid")) {
-            if (SecondsSince(start) > 10) throw std::runtime_error("nginx did not start");
-            std::this_thread::sleep_for(10ms);
+        for (int tries = 0; !Start(); ++tries) {
+            if (tries == 4) throw std::runtime_error("nginx ended before it served, five times");
         }
     }
     ~Nginx() override {
@@ -69,8 +61,28 @@ public:
     }
 
 private:
-    int m_port = FreePort();
-    pid_t m_process;
+    /// False when nginx ended before it served.
+    bool Start() {
+        m_port = FreePort();
+        const std::string configuration = fmt::format(
+            "daemon off; worker_processes auto; pid nginx.pid; events {{}}\n"
+            "http {{ access_log off; sendfile on; keepalive_requests 100000;\n"
+            "  client_body_temp_path t; proxy_temp_path t; fastcgi_temp_path t; uwsgi_temp_path t;\n"
+            "  scgi_temp_path t; server {{ listen 127.0.0.1:{}; root cdn; }} }}\n",
+            m_port);
+        WriteFileAtomically("./nginx.conf", AsBytes(configuration));
+        m_process = StartShell("PATH=$PATH:/usr/sbin; exec nginx -p \"$PWD\" -c nginx.conf -e stderr");
+        const auto start = Watch::now();
+        while (!fs::exists("nginx.pid")) {
+            if (waitpid(m_process, nullptr, WNOHANG) == m_process) return false;
+            if (SecondsSince(start) > 10) throw std::runtime_error("nginx did not start");
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    int m_port = 0;
+    pid_t m_process = -1;
 };
 
 /// Makes "cdn" hold one package, of random files of these sizes.

@@ -91,10 +91,39 @@ struct PublishingTest : Test {
 
     /// Runs a command of the README in a shell that has followed its first two, which set the path and the
     /// folder. Without a display.
-    Process Shell(const std::string& command) const {
-        const std::string script = fmt::format("cd '{}' && {} && {} && exec {}", repository.string(),
-                                               commands.at(0), commands.at(1), command);
-        return Process({"bash", "-c", script}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    Process Shell(const std::string& command) const { return Process(ShellCommand(command), noDisplay); }
+
+    /// The same, in the background, for a server on the ports that the copy's application names. Those were
+    /// free when they were chosen, but another process may have taken one since: the server then says so and
+    /// ends, and is started again on others. What `Shipped()` gave as the server started is kept in
+    /// `shippedBeforeServer`.
+    std::unique_ptr<Process> StartServer(const std::string& command) {
+        for (int tries = 0;; ++tries) {
+            shippedBeforeServer = Shipped();
+            auto server = std::make_unique<Process>(ShellCommand(command), noDisplay);
+            const fs::path log = demo / "server.log";
+            const bool answered = Testing::Eventually([&] {
+                return server->ExitStatus() ||
+                       (fs::exists(log) && Testing::ReadWholeLines(log).starts_with("listening at"));
+            });
+            const bool portTaken =
+                answered && server->ExitStatus() &&
+                server->Errors().find("the application's addresses name it") != std::string::npos;
+            if (!portTaken || tries == 4) return server;
+            UseFreePorts();
+        }
+    }
+
+    /// The application to ship.
+    std::string Shipped() const {
+        return ReadFileText(demo / "app/settings.json") +
+               ReadFileText(demo / "app/resources/ClientConfig.json");
+    }
+
+    std::vector<std::string> ShellCommand(const std::string& command) const {
+        return {"bash", "-c",
+                fmt::format("cd '{}' && {} && {} && exec {}", repository.string(), commands.at(0),
+                            commands.at(1), command)};
     }
 
     std::string NewsFile() const {
@@ -105,6 +134,8 @@ struct PublishingTest : Test {
     fs::path repository = folder / "clone";
     fs::path demo = repository / "build/demo";
     std::vector<std::string> commands;
+    std::string shippedBeforeServer;
+    const std::vector<std::string> noDisplay{"DISPLAY=", "WAYLAND_DISPLAY="};
 };
 
 TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseToChangeItsVersion) {
@@ -131,26 +162,18 @@ TEST_F(PublishingTest, TheReadmesStepsBringAChangedPackageToThePlayerAndRefuseTo
     Process packing = Shell(pack);
     ASSERT_EQ(packing.Wait(), 0) << packing.Errors();
 
-    // The application to ship keeps its addresses, however the server chose its ports.
-    const auto shipped = [&] {
-        return ReadFileText(demo / "app/settings.json") +
-               ReadFileText(demo / "app/resources/ClientConfig.json");
-    };
-    const std::string before = shipped();
-    Process serving = Shell(server);
+    const std::unique_ptr<Process> serving = StartServer(server);
+    ASSERT_FALSE(serving->ExitStatus()) << serving->Errors();
     const fs::path serverLog = demo / "server.log";
-    ASSERT_TRUE(Testing::Eventually([&] {
-        return serving.ExitStatus() ||
-               (fs::exists(serverLog) && Testing::ReadWholeLines(serverLog).starts_with("listening at"));
-    })) << serving.Errors();
-    ASSERT_FALSE(serving.ExitStatus()) << serving.Errors();
+    ASSERT_TRUE(Testing::ReadWholeLines(serverLog).starts_with("listening at")) << serving->Errors();
     // As in every launch of these tests, the memory that the device reports does not depend on the machine.
     Process playing = Shell(launcher + " --memory-mb 4096");
     ASSERT_EQ(playing.Wait(), 0);
     EXPECT_THAT(playing.Errors(), AllOf(HasSubstr("GameClient ready build=2"), Not(HasSubstr("[error]"))));
     EXPECT_THAT(playing.Output(), HasSubstr("Double coins all weekend"));
     EXPECT_THAT(Testing::ReadWholeLines(serverLog), HasSubstr("200 GET /cdn/DefaultPackage-3.manifest\n"));
-    EXPECT_EQ(shipped(), before);
+    // The application to ship keeps its addresses, however the server chose its ports.
+    EXPECT_EQ(Shipped(), shippedBeforeServer);
 
     Testing::WriteFile(NewsFile(), "<p>Triple coins all weekend</p>");
     Process changing = Shell(pack);
