@@ -53,6 +53,8 @@ pid_t Fork(const std::function<void()>& work) {
 }
 
 std::string ReadWholeLines(const fs::path& file) {
+    // The process that writes it may not have made it yet.
+    if (!fs::exists(file)) return "";
     std::string text = ReadFileText(file);
     text.resize(text.rfind('\n') + 1);
     return text;

@@ -44,7 +44,8 @@ private:
 };
 
 /// The whole lines of a file that another process may still be writing: up to and including its last
-/// newline, since a program writes through its buffers in pieces of their size, not of its lines.
+/// newline, since a program writes through its buffers in pieces of their size, not of its lines. None
+/// while the file is not there yet.
 std::string ReadWholeLines(const std::filesystem::path& file);
 
 /// Where this build's programs are.
