@@ -10,6 +10,8 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <pango/pangocairo.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -22,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -59,6 +62,35 @@ extern "C" const char* __tsan_default_options() {  // NOLINT(bugprone-reserved-i
 #else
 constexpr bool limitsAddressSpace = true;
 #endif
+
+/// Ends the program with 128 and the signal's number: by the call itself, which no sanitizer wraps.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] void EndBy(int signal) {
+    syscall(SYS_exit_group, 128 + signal);
+}
+
+/// The first process of a PID namespace is spared every signal whose action is the default, those that the
+/// kernel sends it included: it ends on an abort, or when its processor time runs out, with 128 and the
+/// signal's number, which the launcher takes as that signal. The handler is given to the kernel directly, so
+/// that it runs as soon as the signal comes: a sanitizer's own handler would keep the signal until the
+/// program next called into it, which a loop that spins never does.
+void EndOnItsOwnSignals() {
+    struct {
+        void (*handler)(int);
+        unsigned long flags;
+#ifdef __x86_64__
+        void (*restorer)();  // the way back from a handler, which this one never takes
+#endif
+        std::uint64_t mask;
+    } ending{};
+    ending.handler = EndBy;
+#ifdef __x86_64__
+    constexpr unsigned long hasRestorer = 0x0400'0000;  // SA_RESTORER
+    ending.flags = hasRestorer;
+    ending.restorer = [] { std::_Exit(1); };
+#endif
+    for (const int signal : {SIGABRT, SIGXCPU})
+        syscall(SYS_rt_sigaction, signal, &ending, nullptr, sizeof ending.mask);
+}
 
 /// Lowers the hard limit too, so that nothing in this process can raise it again.
 void Limit(int resource, rlim_t soft, rlim_t hard) {
@@ -178,6 +210,47 @@ void WarmUp() {
 }
 
 #ifdef ORVI_PAGE_RENDERER_FAULTS
+#ifdef __x86_64__
+/// Starts a thread as an attacker would, by a bare clone onto `stack`, which all of them share, as none of
+/// them touches it: each only waits on `word`, for ever. Gives what the clone gave.
+long StartWaiter(void* stack, int* word) {
+    constexpr unsigned long flags =
+        CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD | CLONE_SYSVSEM;
+    long result = SYS_clone;
+    register long waitedOn asm("r12") = reinterpret_cast<long>(word);
+    register long childId asm("r10") = 0;
+    register long threadStorage asm("r8") = 0;
+    asm volatile(
+        "syscall\n\t"
+        "test %%rax, %%rax\n\t"
+        "jnz 1f\n"
+        "2:\n\t"
+        "mov %%r12, %%rdi\n\t"
+        "mov $128, %%esi\n\t"  // FUTEX_WAIT_PRIVATE
+        "xor %%edx, %%edx\n\t"
+        "xor %%r10d, %%r10d\n\t"
+        "mov %[futex], %%eax\n\t"
+        "syscall\n\t"
+        "jmp 2b\n"
+        "1:\n"
+        : "+a"(result), "+r"(childId)
+        : "D"(flags), "S"(stack), "d"(0L), "r"(waitedOn), "r"(threadStorage), [futex] "i"(SYS_futex)
+        : "rcx", "r11", "memory");
+    return result;
+}
+#endif
+
+/// Threads without end, or as many as it is let start, up to `most`: how many it started.
+int StartThreads(int most) {
+    int started = 0;
+#ifdef __x86_64__
+    alignas(64) static std::uint8_t stack[64 << 10];
+    static int word = 0;
+    while (started < most && StartWaiter(stack + sizeof stack, &word) > 0) ++started;
+#endif
+    return started;
+}
+
 /// What a renderer taken over by its page might try, which its wall forbids: a page that holds
 /// "<!--renderer:ACT ARGUMENT-->" makes it try ACT. Reading a file shows that file as the page.
 void TryIfAsked(std::string_view page, Request& request) {
@@ -226,6 +299,9 @@ void TryIfAsked(std::string_view page, Request& request) {
         // How much of the processor's time another process has used: the clock's number encodes its id.
         timespec used{};
         (void)clock_gettime(static_cast<clockid_t>((~std::stoi(argument) << 3) | 2), &used);
+    } else if (act == "threads") {
+        const std::string shown = fmt::format("threads started: {}", StartThreads(std::stoi(argument)));
+        request.files[request.url].assign(shown.begin(), shown.end());
     } else if (act == "stat") {
         // Whether a file is there, and its size, shown as the page.
         struct stat about {};
@@ -319,6 +395,13 @@ bool MisbehaveIfAsked(Request& request) {
     }
     // A page whose every layout takes long.
     if (page.find("<!--renderer:slow-->") != page.npos) Spin(std::chrono::seconds(3));
+    // Past its processor time soon: a second from now.
+    if (page.find("<!--renderer:overtime-->") != page.npos) {
+        timespec used{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+        Limit(RLIMIT_CPU, static_cast<rlim_t>(used.tv_sec) + 1, secondsInAll);
+        for (volatile unsigned long turns = 0;;) turns = turns + 1U;
+    }
     if (page.find("<!--renderer:flood-->") != page.npos) Flood();
     if (page.find("<!--renderer:huge-->") != page.npos) {
         const std::uint8_t header[] = {0xff, 0xff, 0xff, 0xff};
@@ -337,9 +420,17 @@ bool MisbehaveIfAsked(Request& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The parent may have died before the death signal was asked for, and then it never comes.
+    // The parent may have died before the death signal was asked for, and then it never comes. In a PID
+    // namespace of its own, its parent lies outside, where it has no number: the parent's end of the channel
+    // then tells.
     if (argc != 2 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return 1;
-    if (std::to_string(getppid()) != argv[1]) return 1;
+    if (getpid() == 1) {
+        pollfd parent{.fd = channel, .events = POLLRDHUP};
+        if (poll(&parent, 1, 0) != 0) return 1;
+        EndOnItsOwnSignals();
+    } else if (std::to_string(getppid()) != argv[1]) {
+        return 1;
+    }
     LimitSelf();
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -2,20 +2,25 @@
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -45,6 +50,9 @@ constexpr int ownThreads = 1;
 constexpr int standardError = 2, channel = 3;
 /// Its streams, its channel, and the few files that fonts and the clock open at once.
 constexpr rlim_t mostFiles = 32;
+/// The threads that it may start beyond those it has at its wall: the fonts' library starts short-lived ones
+/// to match a page's fonts.
+constexpr rlim_t newThreads = 16;
 
 [[noreturn]] void Fail(const char* what) {
     Log::Error("the page renderer cannot wall itself in: {} ({})", what, std::strerror(errno));
@@ -98,25 +106,32 @@ std::vector<std::string> ReadableFolders() {
     return folders;
 }
 
+/// The program's threads, or none where they cannot be counted.
+long Threads() {
+    std::error_code unreadable;
+    const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task", unreadable),
+                                       std::filesystem::directory_iterator());
+    return unreadable ? 0 : threads;
+}
+
 /// Whether only the program's own threads are left: those that found the fonts end soon after.
 bool AloneSoon() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
     for (;;) {
-        std::error_code unreadable;
-        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task", unreadable),
-                                           std::filesystem::directory_iterator());
-        if (!unreadable && threads <= ownThreads) return true;
+        const long threads = Threads();
+        if (threads > 0 && threads <= ownThreads) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 /// Confines the thread, and those that it starts, to reading beneath `folders`. Landlock binds only the
-/// calling thread, so it is raised once the others have gone. Gives why it could not be, else nothing.
-const char* ConfineReading(const std::vector<std::string>& folders) {
+/// calling thread, so it is raised once the others have gone (`alone`). Gives why it could not be, else
+/// nothing.
+const char* ConfineReading(const std::vector<std::string>& folders, bool alone) {
     const int version = LandlockVersion();
     if (version == 0) return "the kernel has no Landlock";
-    if (!AloneSoon()) return "threads of its warm-up remain";
+    if (!alone) return "threads of its warm-up remain";
     const landlock_ruleset_attr attributes{.handled_access_fs = FileAccesses(version)};
     const Descriptor rules{
         static_cast<int>(syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0))};
@@ -135,6 +150,123 @@ const char* ConfineReading(const std::vector<std::string>& folders) {
     }
     if (syscall(SYS_landlock_restrict_self, rules.number, 0) != 0) return "Landlock refused to confine it";
     return nullptr;
+}
+
+// ---- A root of its own, read-only, in its own mount namespace ----
+
+/// Whether it was started in namespaces of its own (user, PID, network and mount): it is then the first
+/// process of its PID namespace.
+bool InRooms() {
+    return getpid() == 1;
+}
+
+/// The folders of `folders` that lie beneath none of the others, with the real paths of those that are
+/// reached through a link: a bound folder brings those beneath it.
+std::vector<std::string> Outermost(const std::vector<std::string>& folders) {
+    std::vector<std::string> all;
+    for (const std::string& folder : folders) {
+        std::error_code missing;
+        if (!std::filesystem::exists(folder, missing)) continue;
+        all.push_back(folder);
+        const std::filesystem::path real = std::filesystem::canonical(folder, missing);
+        if (!missing && real != folder) all.push_back(real);
+    }
+    std::ranges::sort(all);
+    std::vector<std::string> outermost;
+    for (const std::string& folder : all) {
+        const bool beneath =
+            !outermost.empty() && (folder == outermost.back() || (folder.starts_with(outermost.back()) &&
+                                                                  folder[outermost.back().size()] == '/'));
+        if (!beneath) outermost.push_back(folder);
+    }
+    return outermost;
+}
+
+/// Makes `path`'s folders beneath `root`, and `path` itself as a folder or, for a file, an empty one.
+bool MakeMountPoint(const std::string& root, const std::string& path, bool folder) {
+    std::error_code failed;
+    const std::filesystem::path point = root + path;
+    std::filesystem::create_directories(folder ? point : point.parent_path(), failed);
+    if (failed) return false;
+    if (folder) return true;
+    const int made = open(point.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0444);
+    if (made < 0) return false;
+    close(made);
+    return true;
+}
+
+/// Read-only, and nothing in it runs or stands for a device, for every mount beneath `path`.
+bool MakeReadOnly(const char* path) {
+    constexpr unsigned long readOnly = 0x1 | 0x2 | 0x4 | 0x8;  // MOUNT_ATTR_RDONLY, _NOSUID, _NODEV, _NOEXEC
+    struct {
+        std::uint64_t set, clear, propagation, userNamespace;
+    } attributes{readOnly, 0, 0, 0};
+    constexpr int recursive = 0x8000;  // AT_RECURSIVE
+    return syscall(SYS_mount_setattr, AT_FDCWD, path, recursive, &attributes, sizeof attributes) == 0;
+}
+
+/// Within its mount namespace: a new root, a small file system in memory, that holds `folders` alone, each
+/// bound read-only at its own path, and then no way back to the old one. Gives why it could not be made,
+/// else nothing; a failure part-way leaves the old root.
+const char* ChangeRoot(const std::vector<std::string>& folders) {
+    // Nothing of what follows reaches the launcher's namespace, nor anything of its later mounts this one.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "its mounts stay shared";
+    // Any folder will do to mount it on, as none of its own is seen again.
+    const std::string root = "/tmp";
+    if (mount("page-renderer", root.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC,
+              "size=64k,mode=0755") != 0)
+        return "no room for a root";
+    for (const std::string& folder : Outermost(folders)) {
+        std::error_code unknown;
+        const bool isFolder = std::filesystem::is_directory(folder, unknown);
+        if (!MakeMountPoint(root, folder, isFolder)) return "a folder of its root cannot be made";
+        if (mount(folder.c_str(), (root + folder).c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            return "a folder cannot be bound in its root";
+    }
+    if (chdir(root.c_str()) != 0) return "its root cannot be entered";
+    // The old root goes beneath the new one, and is then detached from it.
+    if (syscall(SYS_pivot_root, ".", ".") != 0) return "its root cannot be changed";
+    if (umount2(".", MNT_DETACH) != 0) Fail("the old root stays");
+    if (chdir("/") != 0) Fail("its root cannot be entered");
+    if (!MakeReadOnly("/")) Fail("its root stays writable");
+    return nullptr;
+}
+
+// ---- Its tasks: those it has, and a few for the fonts' library ----
+
+/// The tasks that its real user has, as /proc shows them, or none where it cannot be read.
+rlim_t UsersTasks() {
+    rlim_t tasks = 0;
+    std::error_code unreadable;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", unreadable)) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != name.npos) continue;
+        std::ifstream status(entry.path() / "status");
+        unsigned long user = 0, threads = 0;
+        bool mine = false;
+        for (std::string line; std::getline(status, line);) {
+            if (std::sscanf(line.c_str(), "Uid: %lu", &user) == 1) mine = user == getuid();
+            if (std::sscanf(line.c_str(), "Threads: %lu", &threads) == 1 && mine) tasks += threads;
+        }
+    }
+    return tasks;
+}
+
+/// Without a user namespace of its own, a limit on tasks counts all of its user's, and never binds root: a
+/// renderer run by root becomes nobody, which owns none of root's files either, and then it may start 16
+/// beyond those that its user has now.
+void LimitTasksWithoutRooms() {
+    if (getuid() == 0 || geteuid() == 0) {
+        constexpr unsigned nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+            Fail("it stays root");
+        // A change of its user takes its death signal away.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) Fail("no death signal");
+    }
+    const rlim_t tasks = std::max<rlim_t>(UsersTasks(), ownThreads) + newThreads;
+    const rlimit limit{tasks, tasks};
+    if (setrlimit(RLIMIT_NPROC, &limit) != 0) Fail("no limit on tasks");
 }
 
 // ---- Capabilities: none, even for a launcher run by root ----
@@ -323,6 +455,7 @@ void FilterCalls(bool opening) {
 }  // namespace
 
 void WallIn() {
+    if (!InRooms()) LimitTasksWithoutRooms();
     // Nobody without privileges may look into it or trace it, and it leaves no core.
     if (prctl(PR_SET_DUMPABLE, 0) != 0) Fail("still inspectable");
     const rlimit files{mostFiles, mostFiles};
@@ -330,8 +463,20 @@ void WallIn() {
     // Nor can it gain privileges, by any program that it might still run, nor keep those of a launcher run
     // by root.
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) Fail("no new privileges");
+    const bool alone = AloneSoon();
+    const long threads = Threads();
+    const std::vector<std::string> folders = ReadableFolders();
+    if (InRooms()) {
+        if (const char* const unrooted = ChangeRoot(folders))
+            Log::Warning("the page renderer keeps the launcher's files in sight: {}", unrooted);
+        // Its tasks, which it alone has in its user namespace, where even its root is bound: those it has,
+        // and a few for the fonts' library.
+        const rlim_t tasks = static_cast<rlim_t>(threads > 0 ? threads : ownThreads) + newThreads;
+        const rlimit limit{tasks, tasks};
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0) Fail("no limit on tasks");
+    }
     DropCapabilities();
-    const char* const unconfined = ConfineReading(ReadableFolders());
+    const char* const unconfined = ConfineReading(folders, alone);
     if (unconfined)
         Log::Warning("the page renderer opens no more files: {}; pages have only the faces found before",
                      unconfined);

@@ -2,10 +2,10 @@
 // a page that crashes or hangs the layout code costs only that page. Main thread only; a load runs on a
 // worker thread of its own and reports through `MainThread::Post`.
 //
-// The program lies beside the one that runs, and is started without a fork: it gets its channel, reads from
-// /dev/null, writes its standard error into a pipe that the worker drains into the log (a line at a time,
-// marked as its own and made printable, up to 64 KB a page), limits its own memory and processor time and
-// dies with this process. Each answer must come within its `Limits`.
+// The program lies beside the one that runs, and starts in namespaces of its own: it gets its channel, reads
+// from /dev/null, writes its standard error into a pipe that the worker drains into the log (a line at a
+// time, marked as its own and made printable, up to 64 KB a page), limits its own memory and processor time
+// and dies with this process. Each answer must come within its `Limits`.
 //
 // The worker owns what it uses, so the renderer's end never waits for it: the worker sees the stop, ends
 // the program and waits for it by itself. The engine's end stops and waits for the workers that are left,

@@ -2,13 +2,18 @@
 
 #include <fcntl.h>
 #include <fmt/core.h>
+#include <linux/close_range.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,6 +25,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/core/log.h"
 #include "platform/net/little_endian.h"
 
 namespace Platform::PageLoading {
@@ -93,10 +99,164 @@ std::vector<std::string> RendererEnvironment() {
     return variables;
 }
 
-std::string HowItEnded(int status) {
-    if (!WIFSIGNALED(status)) return fmt::format("ended with status {}", WEXITSTATUS(status));
-    const char* const name = sigdescr_np(WTERMSIG(status));
-    return fmt::format("ended by signal {} ({})", WTERMSIG(status), name ? name : "unknown");
+/// Signals that the program turns into its end with status 128 + the signal when it is the first process of
+/// a PID namespace of its own, which the kernel spares every signal that it does not handle: an abort, and
+/// its processor time running out.
+constexpr int endedByHandler = 128;
+constexpr int handledSignals[] = {SIGABRT, SIGXCPU};
+
+std::string HowItEnded(int status, bool inRooms) {
+    int signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (inRooms && WIFEXITED(status) &&
+        std::ranges::find(handledSignals, WEXITSTATUS(status) - endedByHandler) != std::end(handledSignals))
+        signal = WEXITSTATUS(status) - endedByHandler;
+    if (signal == 0) return fmt::format("ended with status {}", WEXITSTATUS(status));
+    const char* const name = sigdescr_np(signal);
+    return fmt::format("ended by signal {} ({})", signal, name ? name : "unknown");
+}
+
+// ---- Rooms of its own: its user, PID, network and mount namespaces ----
+
+/// The user outside its namespace that the program is when the launcher runs as root: nobody, in whose name
+/// a limit on tasks binds, and who owns no file of the player's.
+constexpr uid_t roomsUser = 65534;
+constexpr gid_t roomsGroup = 65534;
+
+/// What the child needs before it runs the program, all of it made before the clone: the child may only make
+/// system calls. Its descriptors lie above 3.
+struct ChildPlan {
+    int channel, log, nothingIn, nothingOut;
+    /// Readable once its user and group maps are written, by a byte; else closed.
+    int mapped;
+    /// Written with the number of the error if the program cannot be run; closed by its start.
+    int failed;
+    /// Whether it changes to its namespace's root, which is another user than the launcher outside it.
+    bool becomesRoot;
+    const char* program;
+    char* const* arguments;
+    char* const* environment;
+};
+
+/// The clone's child, before the program runs. It makes system calls alone, by `syscall`: neither the
+/// sanitizers' wrappers nor the C library's, which may take locks that another of the launcher's threads held
+/// at the clone, nor code that a sanitizer instruments.
+[[gnu::no_sanitize_address, gnu::no_sanitize_thread, gnu::no_sanitize_undefined]] int StartChild(
+    void* argument) {
+    const ChildPlan& plan = *static_cast<const ChildPlan*>(argument);
+    const auto fail = [&](long error) {
+        const int number = static_cast<int>(error);
+        syscall(SYS_write, plan.failed, &number, sizeof number);
+        syscall(SYS_exit_group, 127);
+        return 127;
+    };
+    char byte = 0;
+    if (syscall(SYS_read, plan.mapped, &byte, 1) != 1) return fail(ECHILD);
+    if (plan.becomesRoot) {
+        // No group of root's outside, and root inside, which is nobody outside.
+        if (syscall(SYS_setgroups, 0, nullptr) != 0 || syscall(SYS_setresgid, 0, 0, 0) != 0 ||
+            syscall(SYS_setresuid, 0, 0, 0) != 0)
+            return fail(errno);
+    }
+    const std::pair<int, int> moves[] = {{plan.channel, childChannel},
+                                         {plan.nothingIn, STDIN_FILENO},
+                                         {plan.nothingOut, STDOUT_FILENO},
+                                         {plan.log, STDERR_FILENO}};
+    for (const auto& [from, to] : moves) {
+        if (syscall(SYS_dup3, from, to, 0) != to) return fail(errno);
+    }
+    // The rest go at its start, `failed` with them.
+    if (syscall(SYS_close_range, childChannel + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) return fail(errno);
+    if (syscall(SYS_chdir, "/") != 0) return fail(errno);
+    // Every signal at its default, then none blocked: the launcher blocked them all for the clone.
+    struct {
+        void (*handler)(int);
+        unsigned long flags;
+#ifdef __x86_64__
+        void (*restorer)();
+#endif
+        std::uint64_t mask;
+    } byDefault{};
+    byDefault.handler = SIG_DFL;
+    for (int signal = 1; signal < 65; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            syscall(SYS_rt_sigaction, signal, &byDefault, nullptr, sizeof byDefault.mask);
+    }
+    const std::uint64_t none = 0;
+    syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+    syscall(SYS_execve, plan.program, plan.arguments, plan.environment);
+    return fail(errno);
+}
+
+/// Writes one of /proc/ID's files, whole.
+bool WriteProcess(pid_t id, const char* file, const std::string& text) {
+    const Descriptor opened{open(fmt::format("/proc/{}/{}", id, file).c_str(), O_WRONLY | O_CLOEXEC)};
+    return opened.number >= 0 && write(opened.number, text.data(), text.size()) == std::ssize(text);
+}
+
+/// A descriptor of the parent's own, above those that the child moves its own to.
+int OpenAbove(const char* path, int flags) {
+    Descriptor opened{open(path, flags | O_CLOEXEC)};
+    if (opened.number < 0) throw SystemError(fmt::format("{} cannot be opened", path).c_str());
+    MoveAbove(opened, childChannel + 1, path);
+    return std::exchange(opened.number, -1);
+}
+
+/// Starts the program in namespaces of its own, as the user that `ChildPlan::becomesRoot` tells. Gives its
+/// id, or 0 with why not in `error` where the kernel refuses them.
+pid_t StartInRooms(ChildPlan plan, std::string& error) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw SystemError("the page renderer's start");
+    Descriptor mappedOut{ends[0]}, mappedIn{ends[1]};
+    if (pipe2(ends, O_CLOEXEC) != 0) throw SystemError("the page renderer's start");
+    Descriptor failedOut{ends[0]}, failedIn{ends[1]};
+    for (Descriptor* moved : {&mappedOut, &failedIn}) MoveAbove(*moved, childChannel + 1, "start");
+    plan.mapped = mappedOut.number;
+    plan.failed = failedIn.number;
+    plan.becomesRoot = geteuid() == 0;
+
+    // The child's stack: it runs on a copy of the launcher's memory, which this is part of.
+    constexpr std::size_t stackSize = 64 << 10;
+    void* const stack =
+        mmap(nullptr, stackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) throw SystemError("the page renderer's start");
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t id = clone(StartChild, static_cast<char*>(stack) + stackSize,
+                           CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWNS | SIGCHLD, &plan);
+    const int cloneError = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    munmap(stack, stackSize);
+    if (id < 0) {
+        error = fmt::format("the kernel gives it no namespaces of its own ({})", std::strerror(cloneError));
+        return 0;
+    }
+    close(std::exchange(mappedOut.number, -1));
+    close(std::exchange(failedIn.number, -1));
+
+    // Root inside, which is the launcher's user outside, or nobody for a launcher run by root.
+    const uid_t user = plan.becomesRoot ? roomsUser : geteuid();
+    const gid_t group = plan.becomesRoot ? roomsGroup : getegid();
+    const bool mapped = (plan.becomesRoot || WriteProcess(id, "setgroups", "deny")) &&
+                        WriteProcess(id, "uid_map", fmt::format("0 {} 1", user)) &&
+                        WriteProcess(id, "gid_map", fmt::format("0 {} 1", group));
+    const int mapError = errno;
+    if (mapped) (void)!write(mappedIn.number, "", 1);
+    int childError = 0;
+    ssize_t got = 0;
+    do {
+        got = read(failedOut.number, &childError, sizeof childError);
+    } while (got < 0 && errno == EINTR);
+    if (mapped && got == 0) return id;
+    KillAndWait(id);
+    if (!mapped) {
+        error = fmt::format("its user cannot be mapped in its namespace ({})", std::strerror(mapError));
+        return 0;
+    }
+    if (childError == ENOENT || childError == EACCES)
+        throw SystemError(fmt::format("{} cannot be started", plan.program).c_str(), childError);
+    error = fmt::format("it cannot start in its namespaces ({})", std::strerror(childError));
+    return 0;
 }
 
 }  // namespace
@@ -121,11 +281,44 @@ RendererProcess::RendererProcess() {
         setsockopt(end, SOL_SOCKET, SO_RCVBUF, &channelBuffer, sizeof channelBuffer);
     }
 
+    std::string program = PageRenderer::ProgramPath().string();
+    std::string parent = std::to_string(getpid());
+    char* const arguments[] = {program.data(), parent.data(), nullptr};
+    std::vector<std::string> variables = RendererEnvironment();
+    std::vector<char*> environment;
+    environment.reserve(variables.size() + 1);
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+
+    // Where the kernel refuses it rooms of its own, it starts without them, and the first time says so.
+    static std::atomic<bool> refusedBefore = false;
+    {
+        const Descriptor nothingIn{OpenAbove("/dev/null", O_RDONLY)},
+            nothingOut{OpenAbove("/dev/null", O_WRONLY)};
+        std::string refused;
+        id = StartInRooms({.channel = child.number,
+                           .log = childLog.number,
+                           .nothingIn = nothingIn.number,
+                           .nothingOut = nothingOut.number,
+                           .program = program.c_str(),
+                           .arguments = arguments,
+                           .environment = environment.data()},
+                          refused);
+        m_inRooms = id != 0;
+        if (!m_inRooms && !refusedBefore.exchange(true))
+            Log::Warning("the page renderer starts without rooms of its own: {}", refused);
+    }
+    if (!m_inRooms) Spawn(program, arguments, environment.data(), child.number, childLog.number);
+    channel = std::exchange(own.number, -1);
+}
+
+void RendererProcess::Spawn(const std::string& program, char* const* arguments, char* const* environment,
+                            int childEnd, int childLog) {
     SpawnSetup setup;
-    posix_spawn_file_actions_adddup2(&setup.actions, child.number, childChannel);
+    posix_spawn_file_actions_adddup2(&setup.actions, childEnd, childChannel);
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, childLog.number, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, childLog, STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, childChannel + 1);
     // Out of every folder of the player's, the one that the launcher was started from included.
     posix_spawn_file_actions_addchdir_np(&setup.actions, "/");
@@ -136,22 +329,12 @@ RendererProcess::RendererProcess() {
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &all);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    std::string program = PageRenderer::ProgramPath().string();
-    std::string parent = std::to_string(getpid());
-    char* const arguments[] = {program.data(), parent.data(), nullptr};
-    std::vector<std::string> variables = RendererEnvironment();
-    std::vector<char*> environment;
-    environment.reserve(variables.size() + 1);
-    for (std::string& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
     const int error =
-        posix_spawn(&id, program.c_str(), &setup.actions, &setup.attributes, arguments, environment.data());
+        posix_spawn(&id, program.c_str(), &setup.actions, &setup.attributes, arguments, environment);
     if (error != 0) {
         id = 0;
         throw SystemError(fmt::format("{} cannot be started", program).c_str(), error);
     }
-    channel = std::exchange(own.number, -1);
 }
 
 void RendererProcess::Reap() {
@@ -245,7 +428,7 @@ std::string RendererProcess::Stop(bool ending) {
     for (;;) {
         if (waitpid(id, &status, WNOHANG) == id) {
             m_reaped = true;
-            return HowItEnded(status);
+            return HowItEnded(status, m_inRooms);
         }
         if (Clock::now() >= grace || stopping.stop_requested()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -54,6 +54,9 @@ public:
     std::stop_source stopping;
 
 protected:
+    /// Without namespaces of its own, where the kernel refuses them.
+    void Spawn(const std::string& program, char* const* arguments, char* const* environment, int childEnd,
+               int childLog);
     void Write(std::vector<ByteView> pieces, Deadline deadline) const;
     Received ReadFrame(std::size_t largest, Deadline deadline, const std::string& awaited) const;
     void Read(std::uint8_t* into, std::size_t count, Deadline deadline, const std::string& awaited) const;
@@ -65,6 +68,8 @@ protected:
     /// Gives how it ended.
     std::string Stop(bool ending);
 
+    /// Whether it runs in namespaces of its own.
+    bool m_inRooms = false;
     const PageRenderer::Limits m_limits = GetServices().GetOrCreate<PageRenderer::Limits>();
     // The worker's, or the last one's to hold it.
     std::unique_ptr<ProgramLog> m_log;

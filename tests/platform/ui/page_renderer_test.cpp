@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <linux/landlock.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 
 #include "devserver/sample_notice.h"
 #include "pixels.h"
@@ -26,9 +29,9 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_reader.h"
 #include "platform/ui/web_view.h"
+#include "support/hidden_from_renderers.h"
 #include "support/http_test_server.h"
 #include "support/loopback.h"
-#include "support/no_landlock.h"
 #include "support/ui_test.h"
 
 using namespace Platform;
@@ -62,6 +65,59 @@ std::map<std::string, std::string> EnvironmentOf(pid_t process) {
             equals == entry.npos ? "" : std::string(entry.substr(equals + 1));
     }
     return variables;
+}
+
+/// A namespace of a process, as /proc names it: its kind and number.
+std::string NamespaceOf(pid_t process, const char* kind) {
+    std::error_code unreadable;
+    return fs::read_symlink(fmt::format("/proc/{}/ns/{}", process, kind), unreadable).string();
+}
+
+/// The mount points of a process, as it sees them, each with whether it is read-only.
+std::map<std::string, bool> MountsOf(pid_t process) {
+    std::map<std::string, bool> mounts;
+    std::istringstream lines(ReadAll(fmt::format("/proc/{}/mountinfo", process)));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point, options;
+        fields >> id >> parent >> device >> root >> point >> options;
+        mounts[point] = ("," + options + ",").find(",ro,") != std::string::npos;
+    }
+    return mounts;
+}
+
+/// The folders whose files a renderer may read: fontconfig's, and the clock's zone.
+std::vector<fs::path> FontFolders() {
+    std::vector<fs::path> folders = {"/etc/localtime"};
+    for (FcStrList* const list : {FcConfigGetFontDirs(nullptr), FcConfigGetCacheDirs(nullptr)}) {
+        while (const FcChar8* const folder = FcStrListNext(list))
+            folders.emplace_back(reinterpret_cast<const char*>(folder));
+        FcStrListDone(list);
+    }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // For a sanitizer's report.
+    for (const char* folder : {"/proc", "/usr/lib", "/lib", "/lib64"}) folders.emplace_back(folder);
+    folders.push_back(PageRenderer::ProgramPath().parent_path());
+#endif
+    // Each also by its real path, where a link leads to it.
+    for (std::size_t i = 0, given = folders.size(); i < given; ++i) {
+        std::error_code missing;
+        const fs::path real = fs::canonical(folders[i], missing);
+        if (!missing) folders.push_back(real);
+    }
+    return folders;
+}
+
+bool Beneath(const fs::path& path, const fs::path& folder) {
+    const auto [ends, rest] = std::ranges::mismatch(folder, path);
+    return ends == folder.end();
+}
+
+/// "threads started: K", as a page shows it.
+int ThreadsStarted(const std::vector<std::string>& texts) {
+    constexpr std::string_view shown = "threads started: ";
+    if (texts.size() != 1 || !texts[0].starts_with(shown)) return -1;
+    return std::stoi(texts[0].substr(shown.size()));
 }
 
 bool KernelHasLandlock() {
@@ -144,10 +200,10 @@ struct PageRendererTest : Site, UiTest {
         return *latest;
     }
 
-    /// The same, with a renderer started where Landlock cannot be had.
-    WebView& NewViewWithoutLandlock() {
+    /// The same, with a renderer started where the kernel seems to lack `what`.
+    WebView& NewViewWithout(Hidden what) {
         std::shared_ptr<PageRenderer::Ahead> ahead;
-        WithoutLandlock([&] { ahead = std::make_shared<PageRenderer::Ahead>(); });
+        WithHidden(what, [&] { ahead = std::make_shared<PageRenderer::Ahead>(); });
         EXPECT_NE(ahead->Id(), 0);
         GetServices().Provide<PageRenderer::Ahead>(std::move(ahead));
         return NewView();
@@ -368,7 +424,7 @@ TEST_F(PageRendererTest, WithoutLandlockItOpensNoFileAndPaintsWithTheFacesOfItsW
     ASSERT_EQ(Load(ReplaceAll(sampleNotice, "全新的中文界面", "")), WebView::State::Loaded);
     ASSERT_NE(RenderScreen(), confined) << "the Chinese line painted nothing";
 
-    WebView* unconfined = &NewViewWithoutLandlock();
+    WebView* unconfined = &NewViewWithout(Hidden::landlock);
     log.Clear();
     EXPECT_EQ(Load(*unconfined, std::string(sampleNotice) + bold), WebView::State::Loaded);
     EXPECT_EQ(RenderScreen(), confined);
@@ -377,10 +433,117 @@ TEST_F(PageRendererTest, WithoutLandlockItOpensNoFileAndPaintsWithTheFacesOfItsW
                     "[warning] the page renderer opens no more files: the kernel has no Landlock")));
 
     const fs::path secret = WriteFile(dataFolder / "secret.txt", "secret");
-    unconfined = &NewViewWithoutLandlock();
+    unconfined = &NewViewWithout(Hidden::landlock);
     EXPECT_EQ(Load(*unconfined, fmt::format("<!--renderer:read {}-->news", secret.string())),
               WebView::State::Loaded);
     EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
 }
 
+TEST_F(PageRendererTest, ItRunsInRoomsOfItsOwnWithARootThatHoldsOnlyItsFontsReadOnly) {
+    pages["/hang"] = "<!--renderer:hang-->news";
+    view.Load(server.Url("/hang"));
+    ASSERT_TRUE(StepUntil([&] { return view.RendererId() != 0; }));
+    const pid_t renderer = view.RendererId();
+    std::string status;
+    ASSERT_TRUE(Eventually([&] {
+        status = ReadAll(fmt::format("/proc/{}/status", renderer));
+        return status.find("Seccomp:\t2") != status.npos;
+    })) << status;
+    // Outside, it is nobody when the launcher is root, else the launcher's own user; and it is limited to a
+    // few threads more than it has.
+    const uid_t user = geteuid() == 0 ? 65534 : geteuid();
+    EXPECT_THAT(status, HasSubstr(fmt::format("Uid:\t{0}\t{0}\t{0}\t{0}\n", user)));
+    EXPECT_THAT(status, ContainsRegex("Groups:\t *\n"));
+    EXPECT_THAT(ReadAll(fmt::format("/proc/{}/limits", renderer)),
+                ContainsRegex("Max processes +[0-9]{2} +[0-9]{2} "));
+    if (geteuid() != 0) {
+        view.Owner().Destroy();
+        Step();
+        GTEST_SKIP() << "only root may look into a process that is not dumpable";
+    }
+    for (const char* kind : {"user", "pid", "net", "mnt"}) {
+        EXPECT_THAT(NamespaceOf(renderer, kind), Not(""));
+        EXPECT_NE(NamespaceOf(renderer, kind), NamespaceOf(getpid(), kind)) << kind;
+    }
+
+    // Its mounts: a root of its own, and the font folders bound in it, each read-only.
+    const std::vector<fs::path> readable = FontFolders();
+    const std::map<std::string, bool> mounts = MountsOf(renderer);
+    ASSERT_TRUE(mounts.contains("/"));
+    for (const auto& [point, readOnly] : mounts) {
+        EXPECT_TRUE(readOnly) << point;
+        if (point != "/") {
+            EXPECT_TRUE(std::ranges::any_of(readable, [&](const fs::path& folder) {
+                return Beneath(point, folder);
+            })) << point;
+        }
+    }
+    // Nothing else is there, the player's data least of all, and nothing can be made there.
+    const fs::path root = fmt::format("/proc/{}/root", renderer);
+    const fs::path kept = WriteFile(dataFolder / "preferences.json", "{}");
+    EXPECT_FALSE(fs::exists(root / kept.relative_path()));
+    EXPECT_FALSE(fs::exists(root / "home"));
+    EXPECT_EQ(open((root / "made").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600), -1);
+    EXPECT_EQ(errno, EROFS);
+    if (fs::exists("/etc/localtime")) {
+        EXPECT_TRUE(fs::exists(root / "etc/localtime"));
+        EXPECT_EQ(ReadAll(root / "etc/localtime"), ReadAll("/etc/localtime"));
+    }
+    view.Owner().Destroy();
+    Step();
+}
+
+TEST_F(PageRendererTest, AFileOutsideItsFontFoldersHasNoSizeForIt) {
+    const fs::path secret = WriteFile(dataFolder / "secret.txt", "secret");
+    const auto shown = [&](WebView& shownIn, const fs::path& path) {
+        EXPECT_EQ(Load(shownIn, fmt::format("<!--renderer:stat {}-->", path.string())),
+                  WebView::State::Loaded);
+        return VisibleTexts();
+    };
+    // What it reads is there, with its size.
+    if (fs::exists("/etc/localtime")) {
+        EXPECT_THAT(shown(NewView(), "/etc/localtime"), ElementsAre(ContainsRegex("^stat: size [1-9]")));
+    }
+    EXPECT_THAT(shown(NewView(), secret), ElementsAre("stat: No such file or directory"));
+    EXPECT_THAT(shown(NewViewWithout(Hidden::landlock), secret),
+                ElementsAre("stat: No such file or directory"));
+    EXPECT_THAT(shown(NewView(), "/proc/1/status"), ElementsAre("stat: No such file or directory"));
+}
+
+TEST_F(PageRendererTest, ItStartsAtMostSixteenThreadsAfterItsWallAndTheLauncherGoesOn) {
+    EXPECT_EQ(Load("<!--renderer:threads 5000-->"), WebView::State::Loaded);
+    const int started = ThreadsStarted(VisibleTexts());
+    EXPECT_GE(started, 1);
+    EXPECT_LE(started, 16);
+    // The launcher starts threads of its own, and another renderer for the next page.
+    std::thread([] {}).join();
+    EXPECT_EQ(Load(NewView(), "<p>news</p>"), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+}
+
+TEST_F(PageRendererTest, WhereTheKernelRefusesItsRoomsItStartsWithoutThemAndStillBoundsItsThreads) {
+    log.Clear();
+    WebView& plain = NewViewWithout(Hidden::namespaces);
+    EXPECT_EQ(Load(plain, "<!--renderer:threads 5000-->"), WebView::State::Loaded);
+    EXPECT_THAT(
+        log.Lines(Log::Level::Warning),
+        ElementsAre(HasSubstr("the page renderer starts without rooms of its own: the kernel gives it no "
+                              "namespaces of its own (Operation not permitted)")));
+    // 16 beyond the tasks that its user had at its wall, which other processes of that user share: nobody's,
+    // when the launcher is root.
+    const int started = ThreadsStarted(VisibleTexts());
+    EXPECT_GE(started, 1);
+    EXPECT_LE(started, 16 + 256);
+    std::thread([] {}).join();
+    EXPECT_EQ(Load(NewView(), "<p>news</p>"), WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+
+    // What is lost there: the size of a file that its user may reach, which only a root of its own hides. Run
+    // by root, it is nobody, who may not look into the player's folders.
+    const fs::path secret = WriteFile(dataFolder / "secret.txt", "secret");
+    EXPECT_EQ(
+        Load(NewViewWithout(Hidden::namespaces), fmt::format("<!--renderer:stat {}-->", secret.string())),
+        WebView::State::Loaded);
+    EXPECT_THAT(VisibleTexts(), ElementsAre(geteuid() == 0 ? "stat: Permission denied" : "stat: size 6"));
+}
 }  // namespace

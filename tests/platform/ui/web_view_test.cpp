@@ -583,6 +583,7 @@ TEST_F(WebViewTest, ARendererThatCrashesStallsOrTalksNonsenseCostsOnlyThePage) {
     const std::pair<std::string, std::string> cases[] = {
         {R"(<html style="display:table-cell !important"><body>x</body></html>)", "signal 11"},
         {"<!--renderer:abort-->news", "signal 6"},
+        {"<!--renderer:overtime-->news", "signal 24 (CPU time limit exceeded)"},
         {"<!--renderer:hang-->news", "failed to answer within 3 s; it was stopped"},
         {"<!--renderer:spin-->news", "failed to answer within 3 s; it was stopped"},
         {"<!--renderer:absurd-->news", "answered nonsense (a bitmap width of 2147483647 is more than 8192)"},
