@@ -26,7 +26,7 @@ Routine Post(std::string url, std::string form, PatchHttpMgr::OnSuccess callback
         const int code = request->Reply().status;
         const std::string text(AsText(request->Reply().body));
         Log::Info("CreateHttpPostRequest successfully! url={} code={} result={}", url, code, text);
-        if (callback) callback(code, text, SpaceOf(request->Reply().address));
+        if (callback) callback(code, text, SpaceOfOrigin(request->Reply().address));
     } else {
         Log::Error("[{}] Error _CreateHttpPostRequest file: {}", url, request->Error());
         if (exception) exception(request->Error());

@@ -13,7 +13,7 @@ namespace Patch {
 /// Destroying it cancels its requests; their actions are then never called.
 class PatchHttpMgr final : public SceneSingleton<PatchHttpMgr> {
 public:
-    /// `from` is the space of the address that the answer came from (`Platform::SpaceOf`).
+    /// `from` is the space of the address that the answer came from (`Platform::SpaceOfOrigin`).
     using OnSuccess = std::function<void(int code, const std::string& text, Platform::AddressSpace from)>;
     using OnFailure = std::function<void(const std::string& error)>;
 

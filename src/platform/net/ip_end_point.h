@@ -44,13 +44,18 @@ enum class AddressSpace : std::uint8_t {
 /// prefixes, 6to4) counts as that IPv4 address, or as private if its block alone is.
 AddressSpace SpaceOf(const IPEndPoint& address);
 /// The same for an address in numbers, as `IPEndPoint::Parse` reads it, perhaps with an IPv6 zone after
-/// "%": what an exchange came from, which decides what may be reached from there. Anything else counts as
-/// `Public`, which reaches least.
+/// "%". Anything else counts as `Public`, which reaches least.
 AddressSpace SpaceOf(std::string_view address);
 /// Where a connection to an address in numbers leads: as `SpaceOf`, except that the machine's own
 /// addresses, on any of its interfaces, count as `Local`. Nothing for anything else, which nothing may
 /// reach. Any thread; it asks the system for its addresses at most once a second.
 std::optional<AddressSpace> SpaceOfTarget(std::string_view address);
+/// The space of what an exchange came from, which decides what may be reached from there: as
+/// `SpaceOfTarget`, so that a page from a server of this machine reaches that server, except that what
+/// cannot be read counts as `Public`.
+inline AddressSpace SpaceOfOrigin(std::string_view address) {
+    return SpaceOfTarget(address).value_or(AddressSpace::Public);
+}
 /// Whether what is in `from` may reach `target`.
 constexpr bool MayReach(AddressSpace from, AddressSpace target) {
     return target <= from;

@@ -198,7 +198,7 @@ std::optional<Fetcher::Arrival> Fetcher::Next(Deadline until) {
             arrival.error = error.what();
         }
     }
-    arrival.body = incoming->Take(!arrival.error.empty(), SpaceOf(address));
+    arrival.body = incoming->Take(!arrival.error.empty(), SpaceOfOrigin(address));
     return arrival;
 }
 

@@ -127,7 +127,8 @@ TEST(PageReachTest, APageOnAPublicAddressGetsNoFileFromLoopbackWhileAPageOnLoopb
     EXPECT_EQ(status, 0);
 }
 
-TEST(PageReachTest, APageOnAPublicAddressGetsNothingFromTheMachinesOwnPublicAddresses) {
+TEST(PageReachTest,
+     APageOnAPublicAddressGetsNothingFromTheMachinesOwnPublicAddressesWhileTheMachinesOwnPageDoes) {
     const int status = InNetworkOfItsOwn(
         [] {
             // A service of the machine's that listens on all of its addresses, IPv4 and IPv6.
@@ -155,6 +156,15 @@ TEST(PageReachTest, APageOnAPublicAddressGetsNothingFromTheMachinesOwnPublicAddr
                 const auto file = loading->files.find(url);
                 EXPECT_TRUE(file != loading->files.end() && !file->second) << url;
             }
+
+            // A page of the machine's own service, at its public address, is this machine's too.
+            own.Serve("/page", fmt::format(R"(<p>news</p><img src="{}">)", v6));
+            PageRenderer again;
+            const auto ownPage =
+                again.Load({.url = v4.substr(0, v4.rfind('/')) + "/page", .viewSize = {400, 200}});
+            ASSERT_TRUE(engine.Await(ownPage));
+            ASSERT_TRUE(ownPage->Succeeded()) << ownPage->Error();
+            EXPECT_EQ(own.Asked("/own.png"), 1);
         },
         twoNetworks);
     if (status == 77) GTEST_SKIP() << "no two networks of the test's own can be made here";
