@@ -17,7 +17,9 @@ namespace {
 /// ends, and whoever clears the folders holds it alone: so only what no running test uses is cleared.
 const std::filesystem::path& Folders() {
     static const std::filesystem::path folders = [] {
-        std::filesystem::path path = ORVI_BUILD_DIR "/tmp";
+        // A test run again as another user makes its folders in one of its own.
+        const char* const own = std::getenv("ORVI_TEST_FOLDERS");
+        std::filesystem::path path = own ? own : ORVI_BUILD_DIR "/tmp";
         std::filesystem::create_directories(path);
         const std::string lock = path.string() + ".lock";
         const int held = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);

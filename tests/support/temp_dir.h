@@ -1,7 +1,8 @@
 // A folder that is removed with its content when the test ends.
 //
 // It lies in the build folder's "tmp", where a test that is interrupted leaves it: the next run of the tests
-// clears what earlier ones left there (scripts/run-tests), unless a test is running.
+// clears what earlier ones left there (scripts/run-tests), unless a test is running. A test run again as
+// another user names a folder of that user's in ORVI_TEST_FOLDERS, where its own folders are made instead.
 #pragma once
 
 #include <filesystem>

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -118,6 +119,41 @@ int ThreadsStarted(const std::vector<std::string>& texts) {
     constexpr std::string_view shown = "threads started: ";
     if (texts.size() != 1 || !texts[0].starts_with(shown)) return -1;
     return std::stoi(texts[0].substr(shown.size()));
+}
+
+/// Where the test runs as root: runs it again, in a process of its own and as nobody, so that it holds for a
+/// launcher run by a user too, and gives that process's status. Else nothing.
+std::optional<int> AgainAsAUser() {
+    constexpr const char* again = "ORVI_TEST_AS_A_USER";
+    if (geteuid() != 0 || std::getenv(again)) return std::nullopt;
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    std::string self = fs::read_symlink("/proc/self/exe");
+    std::string filter = fmt::format("--gtest_filter={}.{}", test.test_suite_name(), test.name());
+    char* const arguments[] = {self.data(), filter.data(), nullptr};
+    // Its folders, in one that it owns.
+    const TempDir own;
+    const fs::path folders = own / "tmp";
+    fs::create_directory(folders);
+    constexpr unsigned nobody = 65534;
+    if (chown(own.Path().c_str(), nobody, nobody) != 0 || chown(folders.c_str(), nobody, nobody) != 0)
+        return -1;
+    std::vector<std::string> variables = {fmt::format("{}=1", again),
+                                          fmt::format("ORVI_TEST_FOLDERS={}", folders.string())};
+    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+    std::vector<char*> environment;
+    for (std::string& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // System calls alone, as this process has other threads.
+        if (syscall(SYS_setgroups, 0, nullptr) == 0 && syscall(SYS_setresgid, nobody, nobody, nobody) == 0 &&
+            syscall(SYS_setresuid, nobody, nobody, nobody) == 0)
+            syscall(SYS_execve, self.c_str(), arguments, environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool KernelHasLandlock() {
@@ -461,6 +497,8 @@ TEST_F(PageRendererTest, ItRunsInRoomsOfItsOwnWithARootThatHoldsOnlyItsFontsRead
         Step();
         GTEST_SKIP() << "only root may look into a process that is not dumpable";
     }
+    const std::optional<int> asAUser = AgainAsAUser();
+    EXPECT_EQ(asAUser.value_or(0), 0) << "run by a user";
     for (const char* kind : {"user", "pid", "net", "mnt"}) {
         EXPECT_THAT(NamespaceOf(renderer, kind), Not(""));
         EXPECT_NE(NamespaceOf(renderer, kind), NamespaceOf(getpid(), kind)) << kind;
@@ -519,6 +557,8 @@ TEST_F(PageRendererTest, ItStartsAtMostSixteenThreadsAfterItsWallAndTheLauncherG
     std::thread([] {}).join();
     EXPECT_EQ(Load(NewView(), "<p>news</p>"), WebView::State::Loaded);
     EXPECT_THAT(VisibleTexts(), ElementsAre("news"));
+    const std::optional<int> asAUser = AgainAsAUser();
+    EXPECT_EQ(asAUser.value_or(0), 0) << "run by a user";
 }
 
 TEST_F(PageRendererTest, WhereTheKernelRefusesItsRoomsItStartsWithoutThemAndStillBoundsItsThreads) {
@@ -545,5 +585,7 @@ TEST_F(PageRendererTest, WhereTheKernelRefusesItsRoomsItStartsWithoutThemAndStil
         Load(NewViewWithout(Hidden::namespaces), fmt::format("<!--renderer:stat {}-->", secret.string())),
         WebView::State::Loaded);
     EXPECT_THAT(VisibleTexts(), ElementsAre(geteuid() == 0 ? "stat: Permission denied" : "stat: size 6"));
+    const std::optional<int> asAUser = AgainAsAUser();
+    EXPECT_EQ(asAUser.value_or(0), 0) << "run by a user";
 }
 }  // namespace
