@@ -30,6 +30,11 @@ void NoticeWnd::Awake() {
     }
 }
 
+void NoticeWnd::ShowNotice(std::string noticeUrl, const std::string& title, bool force,
+                           std::function<void()> update, std::function<void()> close) {
+    ShowNotice(std::move(noticeUrl), AddressSpace::Local, title, force, std::move(update), std::move(close));
+}
+
 void NoticeWnd::ShowNotice(std::string noticeUrl, AddressSpace noticeReach, const std::string& title,
                            bool force, std::function<void()> update, std::function<void()> close) {
     onUpdateAction = std::move(update);

@@ -19,6 +19,9 @@ public:
     /// already shows a page keeps it. The page comes only from addresses within `reach`.
     void ShowNotice(std::string noticeUrl, Platform::AddressSpace reach, const std::string& title, bool force,
                     std::function<void()> update, std::function<void()> close);
+    /// The same for a page that game code names, which reaches all, as the game's own requests do.
+    void ShowNotice(std::string noticeUrl, const std::string& title, bool force, std::function<void()> update,
+                    std::function<void()> close);
     /// Drops both callbacks and the web view's cache.
     void Clear();
 

@@ -90,6 +90,9 @@ public:
     /// at `url` comes only from addresses within `reach`.
     bool AddNoticeWnd(const std::string& url, Platform::AddressSpace reach, const std::string& title,
                       bool force, std::function<void()> update, std::function<void()> close);
+    /// The same for a page that game code names, which reaches all, as the game's own requests do.
+    bool AddNoticeWnd(const std::string& url, const std::string& title, bool force,
+                      std::function<void()> update, std::function<void()> close);
     /// Puts an object under "CanvasRoot", on the UI layer.
     void AddUI(ObjectHandle transform);
 

@@ -99,6 +99,11 @@ void PatchUIManager::AddLowMemWnd() {
     ActiveLaunchSlider(false);
 }
 
+bool PatchUIManager::AddNoticeWnd(const std::string& url, const std::string& title, bool force,
+                                  std::function<void()> update, std::function<void()> close) {
+    return AddNoticeWnd(url, AddressSpace::Local, title, force, std::move(update), std::move(close));
+}
+
 bool PatchUIManager::AddNoticeWnd(const std::string& url, AddressSpace reach, const std::string& title,
                                   bool force, std::function<void()> update, std::function<void()> close) {
     if (!noticeWnd) {

@@ -70,8 +70,7 @@ TEST_F(LaunchWindowsTest, NoFrameShowsTheUpdateWindowWithoutTheErrorPanelThatItO
 
 TEST_F(LaunchWindowsTest, ALoneUpdateButtonStandsInTheMiddleOfTheNotice) {
     const auto notice = [this](bool force) {
-        ASSERT_TRUE(manager.AddNoticeWnd("", Platform::AddressSpace::Public, "A new version is available",
-                                         force, {}, {}));
+        ASSERT_TRUE(manager.AddNoticeWnd("", "A new version is available", force, {}, {}));
         Step();
     };
     notice(false);
