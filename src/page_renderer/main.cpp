@@ -64,7 +64,7 @@ constexpr bool limitsAddressSpace = true;
 #endif
 
 /// Ends the program with 128 and the signal's number: by the call itself, which no sanitizer wraps.
-[[gnu::no_sanitize_address, gnu::no_sanitize_thread]] void EndBy(int signal) {
+__attribute__((no_sanitize("address", "thread", "undefined"))) void EndBy(int signal) {
     syscall(SYS_exit_group, 128 + signal);
 }
 

@@ -140,8 +140,7 @@ struct ChildPlan {
 /// The clone's child, before the program runs. It makes system calls alone, by `syscall`: neither the
 /// sanitizers' wrappers nor the C library's, which may take locks that another of the launcher's threads held
 /// at the clone, nor code that a sanitizer instruments.
-[[gnu::no_sanitize_address, gnu::no_sanitize_thread, gnu::no_sanitize_undefined]] int StartChild(
-    void* argument) {
+__attribute__((no_sanitize("address", "thread", "undefined"))) int StartChild(void* argument) {
     const ChildPlan& plan = *static_cast<const ChildPlan*>(argument);
     const auto fail = [&](long error) {
         const int number = static_cast<int>(error);
