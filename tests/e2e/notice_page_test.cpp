@@ -92,6 +92,17 @@ TEST_F(NoticePageTest, AnAnswerOfWordsBeyondTheBoundCostsNoMoreThanTheDemosNotic
     EXPECT_TRUE(ReachesBuild(2));
 }
 
+TEST_F(NoticePageTest, ARendererThatStartsThreadsWithoutEndGetsSixteenAndTheLaunchGoesOn) {
+    // As a page that has taken its renderer over would, by raw clones on one shared stack.
+    Offer("<!--renderer:threads 5000-->");
+    ASSERT_TRUE(Shows("threads started: "));
+    const std::string screen = Screen();
+    const std::size_t at = screen.find("threads started: ") + std::string_view("threads started: ").size();
+    EXPECT_LE(std::stoi(screen.substr(at)), 16) << screen;
+    Click("startBtn");
+    EXPECT_TRUE(ReachesBuild(2));
+}
+
 TEST_P(NoticePageTest, APageThatBreaksItsRendererLeavesTheNoticeAsIfItHadNotBeenFetched) {
     Offer(GetParam() + "<p>Party rooms for eight</p>");
     ASSERT_TRUE(Logs("the web view cannot show its page: the page renderer"));
