@@ -398,11 +398,13 @@ void FilterCalls(bool opening) {
     // The font library marks what it opens to be closed on an exec.
     for (const int command : {F_GETFD, F_SETFD, F_GETFL}) filter.Allow(SCMP_SYS(fcntl), {Is(1, command)});
     // What it has open. The C library's `fstat` is `newfstatat` on an empty path, which a filter cannot tell
-    // from a path's. The calls that only ask about a path are refused, as for a file that is not there, so
-    // that what asks goes on without it.
-    for (const int call : {SCMP_SYS(fstat), SCMP_SYS(newfstatat)}) filter.Allow(call);
-    for (const int call : {SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
-        filter.Refuse(call, ENOENT);
+    // from a path's, so a path's owner, size and times stay within its reach: in its rooms, only those of
+    // what its root holds. Whether it may read a path is asked too, by the font library of each face before
+    // it opens it, and tells no more than `newfstatat` does. `statx`, which nothing that it runs needs, is
+    // refused as on a kernel without it.
+    for (const int call :
+         {SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2)})
+        filter.Allow(call);
     filter.Refuse(SCMP_SYS(statx), ENOSYS);
     // The font libraries' log asks whether standard error is the system's journal, or a terminal.
     filter.Refuse(SCMP_SYS(getpeername), ENOTSOCK);
