@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/unicode.h"
+
 namespace Platform {
 namespace {
 
@@ -486,16 +488,6 @@ private:
 };
 
 constexpr std::string_view replacementCharacter = "\uFFFD";
-
-/// Gives how many bytes it wrote, at most four.
-std::size_t AppendUtf8(char* into, char32_t character) {
-    constexpr char32_t leads[] = {0x00, 0xC0, 0xE0, 0xF0};
-    int following = (character >= 0x80) + (character >= 0x800) + (character >= 0x10000);
-    const std::size_t length = static_cast<std::size_t>(following) + 1;
-    *into++ = static_cast<char>(leads[following] | character >> 6 * following);
-    while (following-- > 0) *into++ = static_cast<char>(0x80 | (character >> 6 * following & 0x3F));
-    return length;
-}
 
 }  // namespace
 

@@ -14,13 +14,20 @@ bool IsAmong(char32_t surrogates, char32_t unit) {
 }
 
 void AppendUtf8(std::string& text, char32_t character) {
-    constexpr char32_t leads[] = {0x00, 0xC0, 0xE0, 0xF0};
-    int following = (character >= 0x80) + (character >= 0x800) + (character >= firstPaired);
-    text += static_cast<char>(leads[following] | character >> 6 * following);
-    while (following-- > 0) text += static_cast<char>(0x80 | (character >> 6 * following & 0x3F));
+    char bytes[4];
+    text.append(bytes, Platform::AppendUtf8(bytes, character));
 }
 
 }  // namespace
+
+std::size_t AppendUtf8(char* into, char32_t character) {
+    constexpr char32_t leads[] = {0x00, 0xC0, 0xE0, 0xF0};
+    int following = (character >= 0x80) + (character >= 0x800) + (character >= firstPaired);
+    const std::size_t length = static_cast<std::size_t>(following) + 1;
+    *into++ = static_cast<char>(leads[following] | character >> 6 * following);
+    while (following-- > 0) *into++ = static_cast<char>(0x80 | (character >> 6 * following & 0x3F));
+    return length;
+}
 
 std::string ReadAsUtf8(ByteView bytes) {
     std::string text;

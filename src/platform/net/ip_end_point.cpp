@@ -158,6 +158,11 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_asked;
 };
 
+/// An address in numbers, perhaps with an IPv6 zone after "%", which says nothing of where it leads.
+std::optional<IPEndPoint> ParseWithZone(std::string_view address) {
+    return IPEndPoint::Parse(address.substr(0, address.find('%')), 0);
+}
+
 }  // namespace
 
 std::optional<IPEndPoint> IPEndPoint::Parse(std::string_view host, std::uint16_t port) {
@@ -201,12 +206,12 @@ AddressSpace SpaceOf(const IPEndPoint& address) {
 }
 
 AddressSpace SpaceOf(std::string_view address) {
-    const std::optional<IPEndPoint> parsed = IPEndPoint::Parse(address.substr(0, address.find('%')), 0);
+    const std::optional<IPEndPoint> parsed = ParseWithZone(address);
     return parsed ? SpaceOf(*parsed) : Public;
 }
 
 std::optional<AddressSpace> SpaceOfTarget(std::string_view address) {
-    const std::optional<IPEndPoint> parsed = IPEndPoint::Parse(address.substr(0, address.find('%')), 0);
+    const std::optional<IPEndPoint> parsed = ParseWithZone(address);
     if (!parsed) return std::nullopt;
     static OwnAddresses own;
     return own.Hold(*parsed) ? AddressSpace::Local : SpaceOf(*parsed);
